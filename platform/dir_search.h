@@ -1,0 +1,51 @@
+// Directory search by folder, wildcard mask and attribute, with the results a DOS search
+// gives (attribute byte, packed date and time, size), over a Linux folder.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+inline constexpr std::uint8_t AttrReadOnly = 0x01;
+inline constexpr std::uint8_t AttrHidden = 0x02;
+inline constexpr std::uint8_t AttrSystem = 0x04;
+inline constexpr std::uint8_t AttrVolume = 0x08;
+inline constexpr std::uint8_t AttrDirectory = 0x10;
+inline constexpr std::uint8_t AttrArchive = 0x20;
+
+struct DirEntry {
+  std::string Name;        // exactly as the folder holds it
+  std::uint8_t Attr = 0;
+  std::uint32_t Time = 0;  // DOS date in the high 16 bits, time in the low 16
+  std::uint64_t Size = 0;  // 0 for folders
+};
+
+// A search in progress: Find_First fills it, Find_Next steps through it.
+struct DirSearch {
+  std::vector<DirEntry> Found;
+  std::size_t Next = 0;
+};
+
+// Starts a search of Folder (with or without a trailing '/'; empty is the current folder)
+// for names matching Mask whose attributes Attr admits. Returns 0 and the first entry,
+// DosNoMoreFiles (18) when nothing matches, or DosPathNotFound (3) when Folder cannot be read.
+int Find_First(const std::string& folder, std::string_view mask, std::uint8_t attr, DirSearch& search,
+               DirEntry& entry);
+// The next entry of the search, or DosNoMoreFiles.
+int Find_Next(DirSearch& search, DirEntry& entry);
+
+// True when Name matches Mask by the case-insensitive DOS wildcard rules.
+bool Mask_Matches(std::string_view mask, std::string_view name);
+
+// True when a search for Attr returns an entry with attribute byte EntryAttr: hidden, system
+// and folder entries only when Attr asks for them.
+bool Attr_Admits(std::uint8_t attr, std::uint8_t entryAttr);
+
+// A modification time in local time, packed as a DOS date and time, years clamped to 1980..2107.
+std::uint32_t Pack_Dos_Time(std::time_t when);
+
+}  // namespace platform

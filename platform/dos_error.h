@@ -1,0 +1,23 @@
+// DOS error numbers, the currency of every file step in both programs.
+#pragma once
+
+namespace platform {
+
+inline constexpr int DosOk = 0;
+inline constexpr int DosFileNotFound = 2;
+inline constexpr int DosPathNotFound = 3;
+inline constexpr int DosTooManyOpenFiles = 4;
+inline constexpr int DosAccessDenied = 5;
+inline constexpr int DosNoMoreFiles = 18;
+inline constexpr int DosShortRead = 100;   // a read found less than a whole record
+inline constexpr int DosShortWrite = 101;  // a write could not write a whole record
+inline constexpr int DosFileNotOpen = 103;
+
+// Maps an errno value to the nearest DOS code; anything without a close match is 5.
+int Dos_Error_From_Errno(int err);
+
+// Like Dos_Error_From_Errno, but tells "path not found" (3) from "file not found" (2)
+// for ENOENT by looking at the folder part of Path, as DOS does.
+int Dos_Error_For_Path(int err, const char* path);
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#include "platform/fatal_stop.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace platform {
+namespace {
+
+FatalStopHook& Hook() {
+  static FatalStopHook hook;
+  return hook;
+}
+
+}  // namespace
+
+void Set_Fatal_Stop_Hook(FatalStopHook hook) { Hook() = std::move(hook); }
+
+void Fatal_IO_Stop(int code, std::uint16_t site) {
+  bool print = true;
+  // A hook that fails again must not loop back into the stop it is serving.
+  if (FatalStopHook hook = std::exchange(Hook(), nullptr)) print = hook(code, site);
+  if (print) {
+    std::fprintf(stderr, "Runtime error %d\n", code);
+    std::fflush(stderr);
+  }
+  std::exit(code);
+}
+
+}  // namespace platform

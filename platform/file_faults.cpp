@@ -1,0 +1,72 @@
+#include "platform/file_faults.h"
+
+#include <array>
+#include <vector>
+
+#include "platform/dos_error.h"
+
+namespace platform {
+namespace {
+
+struct ArmedFault {
+  FileStep Step;
+  int CallsLeft;  // matching calls still to pass before this one fails
+  int DosError;
+  std::string PathPart;
+};
+
+struct FaultState {
+  std::vector<ArmedFault> Armed;
+  std::array<int, FileStepCount> Calls{};
+  bool Fired = false;
+};
+
+FaultState& State() {
+  static FaultState state;
+  return state;
+}
+
+int Natural_Error(FileStep step) {
+  switch (step) {
+    case FileStep::Read: return DosShortRead;
+    case FileStep::Write: return DosShortWrite;
+    case FileStep::Open: return DosFileNotFound;
+    default: return DosAccessDenied;
+  }
+}
+
+}  // namespace
+
+const char* File_Step_Name(FileStep step) {
+  static constexpr const char* names[FileStepCount] = {
+      "open", "create", "read", "write", "seek", "close", "delete", "rename", "flush", "size"};
+  return names[static_cast<int>(step)];
+}
+
+void Fail_File_Step(FileStep step, int occurrence, int dosError, std::string pathPart) {
+  State().Armed.push_back(ArmedFault{step, occurrence - 1, dosError == 0 ? Natural_Error(step) : dosError,
+                                     std::move(pathPart)});
+}
+
+void Clear_File_Faults() { State() = FaultState{}; }
+
+bool File_Fault_Fired() { return State().Fired; }
+
+int File_Step_Calls(FileStep step) { return State().Calls[static_cast<int>(step)]; }
+
+int Check_File_Fault(FileStep step, const std::string& path) {
+  FaultState& state = State();
+  ++state.Calls[static_cast<int>(step)];
+  for (auto it = state.Armed.begin(); it != state.Armed.end(); ++it) {
+    if (it->Step != step) continue;
+    if (!it->PathPart.empty() && path.find(it->PathPart) == std::string::npos) continue;
+    if (it->CallsLeft-- > 0) continue;
+    const int error = it->DosError;
+    state.Armed.erase(it);
+    state.Fired = true;
+    return error;
+  }
+  return DosOk;
+}
+
+}  // namespace platform

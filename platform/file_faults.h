@@ -1,0 +1,31 @@
+// The seam through which tests make a chosen file step fail, so that the programs'
+// failure paths run without a broken disk. Production code never arms it.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+enum class FileStep { Open, Create, Read, Write, Seek, Close, Delete, Rename, Flush, Size };
+inline constexpr int FileStepCount = 10;
+
+const char* File_Step_Name(FileStep step);
+
+// Arms one fault: the Occurrence-th call of Step (1 = the next one) on a path that contains
+// PathPart (empty: any path) fails with DosError; 0 picks the step's natural code
+// (100 for Read, 101 for Write, 2 for Open, 5 otherwise). Earlier faults stay armed.
+void Fail_File_Step(FileStep step, int occurrence = 1, int dosError = 0, std::string pathPart = {});
+
+// Disarms every fault and zeroes the call counts.
+void Clear_File_Faults();
+
+// True when an armed fault has fired since the last Clear_File_Faults.
+bool File_Fault_Fired();
+
+// Calls of Step since the last Clear_File_Faults, whether they failed or not.
+int File_Step_Calls(FileStep step);
+
+// Called by every file service before it acts: 0, or the DOS error the step must fail with.
+int Check_File_Fault(FileStep step, const std::string& path);
+
+}  // namespace platform

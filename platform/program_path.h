@@ -1,0 +1,27 @@
+// The path the running program was started by, and its folder: the door keeps its files
+// beside itself, so a link to it placed in a door folder makes that folder its home.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Takes the program path from argv[0]: made absolute against the current folder, or searched
+// on PATH when it holds no '/'; symbolic links are not resolved. Falls back to /proc/self/exe.
+void Init_Program_Path(const char* argv0);
+
+// The absolute program path; Init_Program_Path must have run.
+const std::string& Program_Path();
+
+// The folder part of Program_Path up to and including its last '/'.
+std::string Program_Dir();
+
+// The first executable file named Name in the folders of PATH, or "" when there is none.
+std::string Find_On_Path(std::string_view name);
+
+// Path made absolute against the current folder, with "." parts and doubled '/' removed;
+// ".." parts stay, since removing them could step out of a linked folder.
+std::string Absolute_Path(std::string_view path);
+
+}  // namespace platform

@@ -1,0 +1,158 @@
+#include "platform/record_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos_error.h"
+#include "platform/file_faults.h"
+
+namespace platform {
+namespace {
+
+// Reads or writes all of Size bytes at Offset, retrying after signals; the byte count moved.
+template <typename Io, typename Buffer>
+std::size_t Transfer_All(Io io, int fd, Buffer* data, std::size_t size, off_t offset, int& err) {
+  std::size_t done = 0;
+  err = 0;
+  while (done < size) {
+    const ssize_t n = io(fd, data + done, size - done, offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+}  // namespace
+
+RecordFile::~RecordFile() {
+  if (Fd_ >= 0) ::close(Fd_);
+}
+
+int RecordFile::Open_With(const std::string& path, int flags, FileStep step) {
+  if (const int fault = Check_File_Fault(step, path)) return fault;
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return Dos_Error_For_Path(errno, path.c_str());
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return DosAccessDenied;
+  }
+  if (Fd_ >= 0) ::close(Fd_);
+  Fd_ = fd;
+  Position_ = 0;
+  Path_ = path;
+  return DosOk;
+}
+
+int RecordFile::Open(const std::string& path) {
+  return Open_With(path, O_RDWR, FileStep::Open);
+}
+
+int RecordFile::Create(const std::string& path) {
+  return Open_With(path, O_RDWR | O_CREAT | O_TRUNC, FileStep::Create);
+}
+
+int RecordFile::Close() {
+  if (Fd_ < 0) return DosFileNotOpen;
+  if (const int fault = Check_File_Fault(FileStep::Close, Path_)) return fault;
+  const int fd = Fd_;
+  Fd_ = -1;
+  // The descriptor is gone whatever close reports, so the file counts as closed.
+  if (::close(fd) != 0 && errno != EINTR) return Dos_Error_From_Errno(errno);
+  return DosOk;
+}
+
+int RecordFile::Seek(std::uint64_t record) {
+  if (Fd_ < 0) return DosFileNotOpen;
+  if (const int fault = Check_File_Fault(FileStep::Seek, Path_)) return fault;
+  Position_ = record;
+  return DosOk;
+}
+
+int RecordFile::Read(std::span<std::uint8_t> record) {
+  if (Fd_ < 0) return DosFileNotOpen;
+  if (const int fault = Check_File_Fault(FileStep::Read, Path_)) return fault;
+  if (record.size() < RecordSize_) return DosShortRead;
+  int err = 0;
+  const std::size_t got = Transfer_All(::pread, Fd_, record.data(), RecordSize_,
+                                       static_cast<off_t>(Position_ * RecordSize_), err);
+  if (err != 0) return Dos_Error_From_Errno(err);
+  if (got < RecordSize_) return DosShortRead;
+  ++Position_;
+  return DosOk;
+}
+
+int RecordFile::Write(std::span<const std::uint8_t> record) {
+  if (Fd_ < 0) return DosFileNotOpen;
+  if (const int fault = Check_File_Fault(FileStep::Write, Path_)) return fault;
+  if (record.size() < RecordSize_) return DosShortWrite;
+  int err = 0;
+  const std::size_t put = Transfer_All(::pwrite, Fd_, record.data(), RecordSize_,
+                                       static_cast<off_t>(Position_ * RecordSize_), err);
+  if (put < RecordSize_) return err == 0 || err == ENOSPC ? DosShortWrite : Dos_Error_From_Errno(err);
+  ++Position_;
+  return DosOk;
+}
+
+int RecordFile::Size(std::uint64_t& records) {
+  records = 0;
+  if (Fd_ < 0) return DosFileNotOpen;
+  if (const int fault = Check_File_Fault(FileStep::Size, Path_)) return fault;
+  struct stat st {};
+  if (fstat(Fd_, &st) != 0) return Dos_Error_From_Errno(errno);
+  records = static_cast<std::uint64_t>(st.st_size) / RecordSize_;
+  return DosOk;
+}
+
+bool RecordFile::At_End() {
+  std::uint64_t records = 0;
+  if (Size(records) != DosOk) return true;
+  return Position_ >= records;
+}
+
+int RecordFile::Flush() {
+  if (Fd_ < 0) return DosFileNotOpen;
+  if (const int fault = Check_File_Fault(FileStep::Flush, Path_)) return fault;
+  if (fsync(Fd_) != 0) return Dos_Error_From_Errno(errno);
+  return DosOk;
+}
+
+int Delete_File(const std::string& path) {
+  if (const int fault = Check_File_Fault(FileStep::Delete, path)) return fault;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return DosAccessDenied;
+  if (::unlink(path.c_str()) != 0) return Dos_Error_For_Path(errno, path.c_str());
+  return DosOk;
+}
+
+int Rename_File(const std::string& from, const std::string& to) {
+  if (const int fault = Check_File_Fault(FileStep::Rename, from)) return fault;
+  if (::rename(from.c_str(), to.c_str()) != 0) return Dos_Error_For_Path(errno, from.c_str());
+  return DosOk;
+}
+
+int Sync_Folder(const std::string& folder) {
+  if (const int fault = Check_File_Fault(FileStep::Flush, folder)) return fault;
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Dos_Error_For_Path(errno, folder.c_str());
+  const int rc = fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  // Some file systems cannot sync a folder; the rename itself has still happened.
+  if (rc != 0 && err != EINVAL && err != ENOTSUP) return Dos_Error_From_Errno(err);
+  return DosOk;
+}
+
+bool File_Exists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+// Files of fixed-size records, positioned by record number, as both programs keep their
+// queue and configuration. Every operation returns 0 or a DOS error number.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/file_faults.h"
+
+namespace platform {
+
+class RecordFile {
+ public:
+  explicit RecordFile(std::size_t recordSize) : RecordSize_(recordSize) {}
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Opens an existing file for reading and writing at record 0.
+  int Open(const std::string& path);
+  // Creates the file anew (an existing one is emptied), open for reading and writing.
+  int Create(const std::string& path);
+  int Close();
+
+  int Seek(std::uint64_t record);
+  // Reads or writes the record at the current position and moves past it.
+  int Read(std::span<std::uint8_t> record);
+  int Write(std::span<const std::uint8_t> record);
+  // Whole records in the file; a trailing fragment does not count.
+  int Size(std::uint64_t& records);
+  // True at or past the last whole record (and when the size cannot be taken).
+  bool At_End();
+  // Forces what was written onto the disk.
+  int Flush();
+
+  bool Is_Open() const { return Fd_ >= 0; }
+  std::uint64_t Position() const { return Position_; }
+  std::size_t Record_Size() const { return RecordSize_; }
+  const std::string& Path() const { return Path_; }
+
+ private:
+  int Open_With(const std::string& path, int flags, FileStep step);
+
+  std::size_t RecordSize_;
+  int Fd_ = -1;
+  std::uint64_t Position_ = 0;
+  std::string Path_;
+};
+
+// Deletes or renames a file; 0 or a DOS error number. Rename replaces an existing To.
+int Delete_File(const std::string& path);
+int Rename_File(const std::string& from, const std::string& to);
+
+// Makes a rename or create in Folder survive a crash.
+int Sync_Folder(const std::string& folder);
+
+bool File_Exists(const std::string& path);
+
+}  // namespace platform

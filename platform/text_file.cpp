@@ -1,0 +1,84 @@
+#include "platform/text_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/dos_error.h"
+#include "platform/file_faults.h"
+
+namespace platform {
+
+TextFileWriter::~TextFileWriter() {
+  if (Fd_ >= 0) ::close(Fd_);
+}
+
+int TextFileWriter::Create(const std::string& path) {
+  if (const int fault = Check_File_Fault(FileStep::Create, path)) return fault;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return Dos_Error_For_Path(errno, path.c_str());
+  if (Fd_ >= 0) ::close(Fd_);
+  Fd_ = fd;
+  Path_ = path;
+  return DosOk;
+}
+
+int TextFileWriter::Write_Line(std::string_view line) {
+  if (Fd_ < 0) return DosFileNotOpen;
+  if (const int fault = Check_File_Fault(FileStep::Write, Path_)) return fault;
+  std::string bytes(line);
+  bytes += "\r\n";
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(Fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 && errno != ENOSPC ? Dos_Error_From_Errno(errno) : DosShortWrite;
+    done += static_cast<std::size_t>(n);
+  }
+  return DosOk;
+}
+
+int TextFileWriter::Close() {
+  if (Fd_ < 0) return DosFileNotOpen;
+  if (const int fault = Check_File_Fault(FileStep::Close, Path_)) return fault;
+  const int fd = Fd_;
+  Fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) return Dos_Error_From_Errno(errno);
+  return DosOk;
+}
+
+int Read_Text_Lines(const std::string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  if (const int fault = Check_File_Fault(FileStep::Open, path)) return fault;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Dos_Error_For_Path(errno, path.c_str());
+  std::string text;
+  char buffer[4096];
+  int result = DosOk;
+  for (;;) {
+    if ((result = Check_File_Fault(FileStep::Read, path)) != DosOk) break;
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result = Dos_Error_From_Errno(errno);
+      break;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (result != DosOk) return result;
+
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+    if (end == std::string::npos) end = text.size();
+    if (end > start && text[end - 1] == '\r') --end;
+    lines.emplace_back(text, start, end - start);
+    start = next;
+  }
+  return DosOk;
+}
+
+}  // namespace platform

@@ -1,0 +1,131 @@
+#include "platform/record_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+
+#include "platform/dos_error.h"
+#include "platform/fatal_stop.h"
+#include "platform/file_faults.h"
+#include "platform/file_names.h"
+#include "tests/support/temp_folder.h"
+
+namespace platform {
+namespace {
+
+using test_support::Read_File;
+using test_support::TempFolder;
+using test_support::Write_File;
+using Record = std::array<std::uint8_t, 4>;
+
+class RecordFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Clear_File_Faults(); }
+  void TearDown() override { Clear_File_Faults(); }
+  TempFolder Folder;
+};
+
+TEST_F(RecordFileTest, RecordsArePlacedAndReadByNumber) {
+  RecordFile file(4);
+  ASSERT_EQ(file.Create(Folder / "R.DAT"), 0);
+  for (std::uint8_t n = 0; n < 3; ++n) ASSERT_EQ(file.Write(Record{n, n, n, n}), 0);
+  ASSERT_EQ(file.Seek(1), 0);
+  ASSERT_EQ(file.Write(Record{'a', 'b', 'c', 'd'}), 0);
+  EXPECT_EQ(file.Position(), 2u);
+
+  std::uint64_t records = 0;
+  ASSERT_EQ(file.Size(records), 0);
+  EXPECT_EQ(records, 3u);
+  Record got{};
+  ASSERT_EQ(file.Seek(2), 0);
+  ASSERT_EQ(file.Read(got), 0);
+  EXPECT_EQ(got, (Record{2, 2, 2, 2}));
+  EXPECT_TRUE(file.At_End());
+  ASSERT_EQ(file.Close(), 0);
+  EXPECT_EQ(Read_File(Folder / "R.DAT"), std::string("\0\0\0\0abcd\2\2\2\2", 12));
+}
+
+TEST_F(RecordFileTest, FailuresCarryDosErrorNumbers) {
+  Write_File(Folder / "SHORT.DAT", "123456");  // one record and a fragment
+  RecordFile file(4);
+  Record rec{};
+  EXPECT_EQ(file.Read(rec), DosFileNotOpen);
+  EXPECT_EQ(file.Write(rec), DosFileNotOpen);
+  EXPECT_EQ(file.Seek(0), DosFileNotOpen);
+  EXPECT_EQ(file.Close(), DosFileNotOpen);
+  EXPECT_EQ(file.Open(Folder / "MISSING.DAT"), DosFileNotFound);
+  EXPECT_EQ(file.Open(Folder / "NOFOLDER/X.DAT"), DosPathNotFound);
+  EXPECT_EQ(file.Create(Folder / "NOFOLDER/X.DAT"), DosPathNotFound);
+  EXPECT_EQ(file.Open(Folder.Path()), DosAccessDenied);
+
+  ASSERT_EQ(file.Open(Folder / "SHORT.DAT"), 0);
+  std::uint64_t records = 0;
+  ASSERT_EQ(file.Size(records), 0);
+  EXPECT_EQ(records, 1u);
+  ASSERT_EQ(file.Seek(1), 0);
+  EXPECT_EQ(file.Read(rec), DosShortRead);  // the fragment is not a record
+  EXPECT_EQ(Delete_File(Folder / "MISSING.DAT"), DosFileNotFound);
+  EXPECT_EQ(Rename_File(Folder / "MISSING.DAT", Folder / "B"), DosFileNotFound);
+}
+
+TEST_F(RecordFileTest, CreateEmptiesAnExistingFileAndRenameReplaces) {
+  Write_File(Folder / "A", "old contents");
+  Write_File(Folder / "B", "replaced");
+  RecordFile file(4);
+  ASSERT_EQ(file.Create(Folder / "A"), 0);
+  std::uint64_t records = 9;
+  ASSERT_EQ(file.Size(records), 0);
+  EXPECT_EQ(records, 0u);
+  ASSERT_EQ(file.Close(), 0);
+  ASSERT_EQ(Rename_File(Folder / "A", Folder / "B"), 0);
+  EXPECT_EQ(Read_File(Folder / "B"), "");
+  EXPECT_FALSE(File_Exists(Folder / "A"));
+}
+
+TEST_F(RecordFileTest, SeamFailsOnlyTheChosenCallOnTheChosenPath) {
+  RecordFile a(4), b(4);
+  ASSERT_EQ(a.Create(Folder / "A.DAT"), 0);
+  ASSERT_EQ(b.Create(Folder / "B.DAT"), 0);
+  Fail_File_Step(FileStep::Write, 2, 0, "B.DAT");
+  Fail_File_Step(FileStep::Flush, 1, 3);
+
+  EXPECT_EQ(a.Write(Record{}), 0);
+  EXPECT_EQ(a.Write(Record{}), 0);
+  EXPECT_EQ(b.Write(Record{}), 0);
+  EXPECT_FALSE(File_Fault_Fired());
+  EXPECT_EQ(b.Write(Record{}), DosShortWrite);
+  EXPECT_EQ(b.Write(Record{}), 0);  // a fault fires once
+  EXPECT_EQ(a.Flush(), DosPathNotFound);
+  EXPECT_TRUE(File_Fault_Fired());
+  EXPECT_EQ(File_Step_Calls(FileStep::Write), 5);
+}
+
+TEST_F(RecordFileTest, ExistingNameAcceptsAnotherLetterCase) {
+  Write_File(Folder / "givro.cfg", "x");
+  EXPECT_EQ(Existing_Name(Folder.Path(), "GIVRO.CFG"), Folder / "givro.cfg");
+  Write_File(Folder / "GIVRO.CFG", "y");
+  EXPECT_EQ(Existing_Name(Folder.Path(), "GIVRO.CFG"), Folder / "GIVRO.CFG");  // exact wins
+  EXPECT_EQ(Existing_Name(Folder.Path(), "GIVRO.DAT"), Folder / "GIVRO.DAT");  // for creating
+  EXPECT_EQ(Existing_Name("", "GIVRO.DAT"), "GIVRO.DAT");
+}
+
+TEST(FatalStopTest, PrintsRuntimeErrorAndExitsWithItsNumber) {
+  EXPECT_EXIT(Fatal_IO_Stop(103), ::testing::ExitedWithCode(103), "^Runtime error 103\n$");
+}
+
+TEST(FatalStopTest, HookRunsFirstAndMayTakeOverTheReport) {
+  EXPECT_EXIT(
+      {
+        Set_Fatal_Stop_Hook([](int code, std::uint16_t site) {
+          std::fprintf(stderr, "exit path %d at %04X\n", code, site);
+          return false;
+        });
+        Fatal_If(DosOk);
+        Fatal_If(DosShortWrite, 0x1A);
+      },
+      ::testing::ExitedWithCode(101), "^exit path 101 at 001A\n$");
+}
+
+}  // namespace
+}  // namespace platform

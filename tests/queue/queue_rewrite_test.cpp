@@ -1,0 +1,204 @@
+#include "queue/queue_rewrite.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/file_faults.h"
+#include "tests/support/temp_folder.h"
+
+namespace queue {
+namespace {
+
+using platform::FileStep;
+using test_support::Read_File;
+using test_support::TempFolder;
+
+// A record whose every byte depends on N, garbage behind the lengths and odd flag bytes
+// included, so that a record copied anything but raw shows.
+QueueBytes Raw_Record(std::uint64_t n) {
+  QueueBytes bytes;
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>((n * 31 + i * 7) % 251);
+  const std::string name = "/files/F" + std::to_string(n) + ".ZIP";
+  bytes[0] = static_cast<std::uint8_t>(name.size());
+  std::copy(name.begin(), name.end(), bytes.begin() + 1);
+  bytes[129] = 4;
+  bytes[165] = static_cast<std::uint8_t>(n % 3);  // 2 counts as yes and must stay 2
+  return bytes;
+}
+
+std::string Records_Bytes(const std::vector<std::uint64_t>& numbers) {
+  std::string out;
+  for (const std::uint64_t n : numbers) {
+    const QueueBytes raw = Raw_Record(n);
+    out.append(reinterpret_cast<const char*>(raw.data()), raw.size());
+  }
+  return out;
+}
+
+std::vector<std::uint64_t> Up_To(std::uint64_t count) {
+  std::vector<std::uint64_t> numbers;
+  for (std::uint64_t n = 0; n < count; ++n) numbers.push_back(n);
+  return numbers;
+}
+
+class QueueRewriteTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::Clear_File_Faults(); }
+  void TearDown() override { platform::Clear_File_Faults(); }
+
+  // Writes Count records into GIVRO.DAT and leaves it open in Queue.
+  void Make_Queue(std::uint64_t count) {
+    test_support::Write_File(QueuePath(), Records_Bytes(Up_To(count)));
+    ASSERT_EQ(Queue.Open(QueuePath()), 0);
+  }
+
+  std::string QueuePath() const { return Folder / QueueFileName; }
+  std::string TempPath() const { return Folder / TempQueueFileName; }
+
+  TempFolder Folder;
+  platform::RecordFile Queue{QueueEntry::Bytes};
+};
+
+RewriteRules Keep_If(std::function<bool(std::uint64_t)> keep) {
+  RewriteRules rules;
+  rules.Keep = [keep](std::uint64_t n, const QueueEntry&) { return keep(n); };
+  return rules;
+}
+
+TEST_F(QueueRewriteTest, KeepsSurvivorsInOrderForAnyNumberOfRecords) {
+  for (const std::uint64_t count : {0u, 1u, 255u, 1000u}) {
+    SCOPED_TRACE(count);
+    Make_Queue(count);
+    const auto keep = [](std::uint64_t n) { return n % 3 != 1; };
+
+    const RewriteResult result = Rewrite_Queue(Queue, Keep_If(keep));
+
+    std::vector<std::uint64_t> expected;
+    for (std::uint64_t n = 0; n < count; ++n)
+      if (keep(n)) expected.push_back(n);
+    EXPECT_EQ(result.Error, 0);
+    EXPECT_EQ(result.Kept, expected.size());
+    EXPECT_EQ(result.Kept + result.Dropped, count);
+    EXPECT_EQ(Read_File(QueuePath()), Records_Bytes(expected));
+    EXPECT_FALSE(platform::File_Exists(TempPath()));
+  }
+}
+
+TEST_F(QueueRewriteTest, KeepDecisionSeesRecordNumberAndEntryAndTheQueueIsOpenAfterwards) {
+  Make_Queue(5);
+  std::vector<std::string> seen;
+  RewriteRules rules;
+  rules.Keep = [&](std::uint64_t n, const QueueEntry& entry) {
+    seen.push_back(std::to_string(n) + ":" + entry.FileName.Str());
+    return n != 0 && n != 2;  // the first and the third leave
+  };
+
+  ASSERT_EQ(Rewrite_Queue(Queue, rules).Error, 0);
+
+  EXPECT_EQ(seen, (std::vector<std::string>{"0:/files/F0.ZIP", "1:/files/F1.ZIP", "2:/files/F2.ZIP",
+                                            "3:/files/F3.ZIP", "4:/files/F4.ZIP"}));
+  EXPECT_EQ(Read_File(QueuePath()), Records_Bytes({1, 3, 4}));
+  std::uint64_t size = 0;
+  ASSERT_EQ(Queue.Size(size), 0);
+  EXPECT_EQ(size, 3u);
+  QueueEntry first;
+  ASSERT_EQ(Read_Entry(Queue, first), 0);
+  EXPECT_EQ(first.FileName.Str(), "/files/F1.ZIP");
+}
+
+TEST_F(QueueRewriteTest, TrailingFragmentIsDroppedAndKeepingAllGivesTheSameRecords) {
+  test_support::Write_File(QueuePath(), Records_Bytes(Up_To(3)) + "partial");
+  ASSERT_EQ(Queue.Open(QueuePath()), 0);
+
+  ASSERT_EQ(Rewrite_Queue(Queue, Keep_If([](std::uint64_t) { return true; })).Error, 0);
+
+  EXPECT_EQ(Read_File(QueuePath()), Records_Bytes(Up_To(3)));
+}
+
+TEST_F(QueueRewriteTest, QueueFileNamedInAnotherCaseIsReplacedUnderItsOwnName) {
+  const std::string lower = Folder / "givro.dat";
+  test_support::Write_File(lower, Records_Bytes(Up_To(2)));
+  ASSERT_EQ(Queue.Open(lower), 0);
+
+  ASSERT_EQ(Rewrite_Queue(Queue, Keep_If([](std::uint64_t n) { return n == 1; })).Error, 0);
+
+  EXPECT_EQ(Read_File(lower), Records_Bytes({1}));
+  EXPECT_FALSE(platform::File_Exists(QueuePath()));
+}
+
+TEST_F(QueueRewriteTest, UnreadableRecordIsSkippedOrAbortsByTheCallersRule) {
+  struct Case {
+    ReadFailure Rule;
+    std::string Expected;
+    std::uint64_t Skipped;
+  };
+  for (const Case& c : {Case{ReadFailure::Skip, Records_Bytes({0, 1, 3}), 1},
+                        Case{ReadFailure::Abort, Records_Bytes(Up_To(4)), 0}}) {
+    platform::Clear_File_Faults();
+    Make_Queue(4);
+    platform::Fail_File_Step(FileStep::Read, 3, 0, QueueFileName);  // record 2
+    std::vector<std::uint64_t> reported;
+    RewriteRules rules = Keep_If([](std::uint64_t) { return true; });
+    rules.On_Read_Failure = [&](std::uint64_t n, int error) {
+      EXPECT_EQ(error, 100);
+      reported.push_back(n);
+      return c.Rule;
+    };
+
+    const RewriteResult result = Rewrite_Queue(Queue, rules);
+
+    EXPECT_EQ(reported, std::vector<std::uint64_t>{2});
+    EXPECT_EQ(result.Skipped, c.Skipped);
+    EXPECT_EQ(result.Error, c.Rule == ReadFailure::Abort ? 100 : 0);
+    EXPECT_EQ(Read_File(QueuePath()), c.Expected);
+    EXPECT_FALSE(platform::File_Exists(TempPath()));
+  }
+}
+
+// Every file step of the rewrite fails once, at each of its occurrences in turn: the queue
+// file afterwards holds exactly the old records or exactly the kept ones, never a mixture,
+// and is open again.
+TEST_F(QueueRewriteTest, AnyFailingStepLeavesTheOldOrTheNewQueue) {
+  const std::string oldBytes = Records_Bytes(Up_To(4));
+  const std::string newBytes = Records_Bytes({0, 2});
+  int faultsFired = 0;
+  for (int s = 0; s < platform::FileStepCount; ++s) {
+    const auto step = static_cast<FileStep>(s);
+    for (int occurrence = 1;; ++occurrence) {
+      SCOPED_TRACE(std::string(platform::File_Step_Name(step)) + " #" + std::to_string(occurrence));
+      platform::Clear_File_Faults();
+      Queue.Close();
+      platform::Delete_File(TempPath());
+      Make_Queue(4);
+      platform::Fail_File_Step(step, occurrence);
+
+      const RewriteResult result = Rewrite_Queue(Queue, Keep_If([](std::uint64_t n) { return n % 2 == 0; }));
+
+      if (!platform::File_Fault_Fired()) {
+        EXPECT_EQ(result.Error, 0);
+        break;
+      }
+      ++faultsFired;
+      EXPECT_NE(result.Error, 0) << Rewrite_Step_Name(result.Step);
+      const std::string onDisk = Read_File(QueuePath());
+      EXPECT_TRUE(onDisk == oldBytes || onDisk == newBytes) << onDisk.size() << " bytes";
+      if (result.Step <= RewriteStep::Rename) {
+        EXPECT_EQ(onDisk, oldBytes);
+      } else {
+        EXPECT_EQ(onDisk, newBytes);
+      }
+      EXPECT_FALSE(platform::File_Exists(TempPath()));
+      if (step != FileStep::Open) {
+        std::uint64_t size = 0;
+        EXPECT_EQ(Queue.Size(size), 0);
+        EXPECT_EQ(size * QueueEntry::Bytes, onDisk.size());
+      }
+    }
+  }
+  EXPECT_GE(faultsFired, 10);
+}
+
+}  // namespace
+}  // namespace queue
