@@ -16,9 +16,9 @@ namespace {
 
 char Ascii_Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// One part (name or extension) by the DOS rules: '?' takes one character, or none once the
+// One piece (name or extension) by the DOS rules: '?' takes one character, or none once the
 // name part has run out; '*' takes the rest and whatever follows it in the mask is ignored.
-bool Part_Matches(std::string_view mask, std::string_view part) {
+bool Piece_Matches(std::string_view mask, std::string_view part) {
   std::size_t at = 0;
   for (const char m : mask) {
     if (m == '*') return true;
@@ -70,10 +70,10 @@ std::uint8_t Attr_Of(int folderFd, const char* name, const struct stat& st) {
 
 bool Mask_Matches(std::string_view mask, std::string_view name) {
   const auto dot = mask.rfind('.');
-  if (dot == std::string_view::npos) return Part_Matches(mask, name);
+  if (dot == std::string_view::npos) return Piece_Matches(mask, name);
   std::string_view base, ext;
   Split_Name(name, base, ext);
-  return Part_Matches(mask.substr(0, dot), base) && Part_Matches(mask.substr(dot + 1), ext);
+  return Piece_Matches(mask.substr(0, dot), base) && Piece_Matches(mask.substr(dot + 1), ext);
 }
 
 bool Attr_Admits(std::uint8_t attr, std::uint8_t entryAttr) {
