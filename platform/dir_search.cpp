@@ -1,6 +1,7 @@
 #include "platform/dir_search.h"
 
 #include "platform/dos_error.h"
+#include "platform/file_names.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,8 +14,6 @@
 
 namespace platform {
 namespace {
-
-char Ascii_Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // One piece (name or extension) by the DOS rules: '?' takes one character, or none once the
 // name part has run out; '*' takes the rest and whatever follows it in the mask is ignored.

@@ -6,11 +6,6 @@
 #include <memory>
 
 namespace platform {
-namespace {
-
-char Ascii_Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-}  // namespace
 
 std::string With_Separator(std::string_view folder) {
   std::string result(folder);

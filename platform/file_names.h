@@ -14,6 +14,9 @@ std::string With_Separator(std::string_view folder);
 // file whose name differs only in letter case, else Folder + Name as given (for creating).
 std::string Existing_Name(std::string_view folder, std::string_view name);
 
+// Only ASCII letters change case: names on disk are bytes, often UTF-8.
+inline char Ascii_Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // True when A and B are equal ignoring the case of ASCII letters.
 bool Same_Name_Ignoring_Case(std::string_view a, std::string_view b);
 
