@@ -30,6 +30,13 @@ bool Is_Executable_File(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+// True when both paths name one file, links followed.
+bool Same_File(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 std::string Self_Exe() {
   std::vector<char> buffer(PATH_MAX + 1);
   const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
@@ -82,7 +89,10 @@ void Init_Program_Path(const char* argv0) {
     const std::string_view name(argv0);
     path = name.find('/') != std::string_view::npos ? Absolute_Path(name) : Find_On_Path(name);
   }
-  if (path.empty()) path = Self_Exe();
+  // A host may start the program with an argv[0] that names something else (a bare name
+  // not on PATH, another program of that name): then only the kernel's answer is right.
+  const std::string self = Self_Exe();
+  if (path.empty() || (!self.empty() && !Same_File(path, self))) path = self;
   Stored_Path() = path;
 }
 

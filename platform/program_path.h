@@ -8,7 +8,8 @@
 namespace platform {
 
 // Takes the program path from argv[0]: made absolute against the current folder, or searched
-// on PATH when it holds no '/'; symbolic links are not resolved. Falls back to /proc/self/exe.
+// on PATH when it holds no '/'; symbolic links are not resolved. Falls back to /proc/self/exe
+// when that path does not lead to the running program.
 void Init_Program_Path(const char* argv0);
 
 // The absolute program path; Init_Program_Path must have run.

@@ -150,6 +150,11 @@ int Sync_Folder(const std::string& folder) {
   return DosOk;
 }
 
+void Copy_File_Mode(const std::string& from, const std::string& to) {
+  struct stat st {};
+  if (stat(from.c_str(), &st) == 0) chmod(to.c_str(), st.st_mode & 07777);
+}
+
 bool File_Exists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

@@ -58,4 +58,8 @@ int Sync_Folder(const std::string& folder);
 
 bool File_Exists(const std::string& path);
 
+// Gives To the permission bits of From, where it can; a file that replaces another by
+// renaming keeps the access the sysop set on the old one.
+void Copy_File_Mode(const std::string& from, const std::string& to);
+
 }  // namespace platform

@@ -96,6 +96,7 @@ RewriteResult Rewrite_Queue(platform::RecordFile& queueFile, const RewriteRules&
 
   if (const int error = temp.Flush()) return discard(RewriteStep::FlushTemp, error);
   if (const int error = temp.Close()) return discard(RewriteStep::CloseTemp, error);
+  platform::Copy_File_Mode(queuePath, tempPath);
   if (const int error = platform::Rename_File(tempPath, queuePath)) return discard(RewriteStep::Rename, error);
 
   // The new queue file is in place; what follows only makes it durable and open again, and

@@ -27,11 +27,17 @@ void In_Folder(const std::string& folder, const char* path, Body body) {
   ASSERT_EQ(chdir(previous), 0);
 }
 
+std::string Running_Executable() {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  return n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
+}
+
+// The test program stands in for the door: bin/givro links to it, door/givro to bin/givro.
 TEST(ProgramPathTest, RelativeAndPathSearchedNamesBecomeAbsolute) {
   TempFolder folder;
   ASSERT_EQ(mkdir((folder / "bin").c_str(), 0755), 0);
-  test_support::Write_File(folder / "bin/givro", "#!/bin/sh\n");
-  ASSERT_EQ(chmod((folder / "bin/givro").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(Running_Executable().c_str(), (folder / "bin/givro").c_str()), 0);
   // A link in a door folder makes that folder the program's home; it is not resolved.
   ASSERT_EQ(mkdir((folder / "door").c_str(), 0755), 0);
   ASSERT_EQ(symlink((folder / "bin/givro").c_str(), (folder / "door/givro").c_str()), 0);
@@ -54,15 +60,19 @@ TEST(ProgramPathTest, RelativeAndPathSearchedNamesBecomeAbsolute) {
   });
 }
 
-TEST(ProgramPathTest, UnknownNameFallsBackToTheRunningExecutable) {
+TEST(ProgramPathTest, NameThatLeadsElsewhereFallsBackToTheRunningExecutable) {
   TempFolder folder;
-  In_Folder(folder.Path(), folder.Path().c_str(), [] {
-    Init_Program_Path("not-on-path");
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    EXPECT_EQ(Program_Path(), std::string(self, static_cast<std::size_t>(n)));
-    EXPECT_EQ(Program_Dir().back(), '/');
+  test_support::Write_File(folder / "givro", "#!/bin/sh\n");  // another program of that name
+  ASSERT_EQ(chmod((folder / "givro").c_str(), 0755), 0);
+  const std::string self = Running_Executable();
+  ASSERT_FALSE(self.empty());
+  In_Folder(folder.Path(), folder.Path().c_str(), [&] {
+    for (const char* argv0 : {"not-on-path", "givro", "./givro", ""}) {
+      SCOPED_TRACE(argv0);
+      Init_Program_Path(argv0);
+      EXPECT_EQ(Program_Path(), self);
+      EXPECT_EQ(Program_Dir(), self.substr(0, self.rfind('/') + 1));
+    }
   });
 }
 

@@ -1,6 +1,7 @@
 #include "queue/queue_rewrite.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -117,15 +118,19 @@ TEST_F(QueueRewriteTest, TrailingFragmentIsDroppedAndKeepingAllGivesTheSameRecor
   EXPECT_EQ(Read_File(QueuePath()), Records_Bytes(Up_To(3)));
 }
 
-TEST_F(QueueRewriteTest, QueueFileNamedInAnotherCaseIsReplacedUnderItsOwnName) {
+TEST_F(QueueRewriteTest, QueueFileKeepsItsOwnNameAndPermissions) {
   const std::string lower = Folder / "givro.dat";
   test_support::Write_File(lower, Records_Bytes(Up_To(2)));
+  ASSERT_EQ(chmod(lower.c_str(), 0640), 0);
   ASSERT_EQ(Queue.Open(lower), 0);
 
   ASSERT_EQ(Rewrite_Queue(Queue, Keep_If([](std::uint64_t n) { return n == 1; })).Error, 0);
 
   EXPECT_EQ(Read_File(lower), Records_Bytes({1}));
   EXPECT_FALSE(platform::File_Exists(QueuePath()));
+  struct stat st {};
+  ASSERT_EQ(stat(lower.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(QueueRewriteTest, UnreadableRecordIsSkippedOrAbortsByTheCallersRule) {
