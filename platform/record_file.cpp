@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/descriptor.h"
 #include "platform/dos_error.h"
 #include "platform/file_faults.h"
 
@@ -36,16 +37,7 @@ RecordFile::~RecordFile() {
 }
 
 int RecordFile::Open_With(const std::string& path, int flags, FileStep step) {
-  if (const int fault = Check_File_Fault(step, path)) return fault;
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return Dos_Error_For_Path(errno, path.c_str());
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return DosAccessDenied;
-  }
-  if (Fd_ >= 0) ::close(Fd_);
-  Fd_ = fd;
+  if (const int error = Open_Descriptor(path, flags, step, Fd_)) return error;
   Position_ = 0;
   Path_ = path;
   return DosOk;
@@ -59,15 +51,7 @@ int RecordFile::Create(const std::string& path) {
   return Open_With(path, O_RDWR | O_CREAT | O_TRUNC, FileStep::Create);
 }
 
-int RecordFile::Close() {
-  if (Fd_ < 0) return DosFileNotOpen;
-  if (const int fault = Check_File_Fault(FileStep::Close, Path_)) return fault;
-  const int fd = Fd_;
-  Fd_ = -1;
-  // The descriptor is gone whatever close reports, so the file counts as closed.
-  if (::close(fd) != 0 && errno != EINTR) return Dos_Error_From_Errno(errno);
-  return DosOk;
-}
+int RecordFile::Close() { return Close_Descriptor(Fd_, Path_); }
 
 int RecordFile::Seek(std::uint64_t record) {
   if (Fd_ < 0) return DosFileNotOpen;

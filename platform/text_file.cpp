@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/descriptor.h"
 #include "platform/dos_error.h"
 #include "platform/file_faults.h"
 
@@ -14,11 +15,7 @@ TextFileWriter::~TextFileWriter() {
 }
 
 int TextFileWriter::Create(const std::string& path) {
-  if (const int fault = Check_File_Fault(FileStep::Create, path)) return fault;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return Dos_Error_For_Path(errno, path.c_str());
-  if (Fd_ >= 0) ::close(Fd_);
-  Fd_ = fd;
+  if (const int error = Open_Descriptor(path, O_WRONLY | O_CREAT | O_TRUNC, FileStep::Create, Fd_)) return error;
   Path_ = path;
   return DosOk;
 }
@@ -38,14 +35,7 @@ int TextFileWriter::Write_Line(std::string_view line) {
   return DosOk;
 }
 
-int TextFileWriter::Close() {
-  if (Fd_ < 0) return DosFileNotOpen;
-  if (const int fault = Check_File_Fault(FileStep::Close, Path_)) return fault;
-  const int fd = Fd_;
-  Fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) return Dos_Error_From_Errno(errno);
-  return DosOk;
-}
+int TextFileWriter::Close() { return Close_Descriptor(Fd_, Path_); }
 
 int Read_Text_Lines(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();

@@ -1,0 +1,36 @@
+#include "platform/descriptor.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos_error.h"
+
+namespace platform {
+
+int Open_Descriptor(const std::string& path, int flags, FileStep step, int& fd) {
+  if (const int fault = Check_File_Fault(step, path)) return fault;
+  const int opened = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (opened < 0) return Dos_Error_For_Path(errno, path.c_str());
+  struct stat st {};
+  if (fstat(opened, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(opened);
+    return DosAccessDenied;
+  }
+  if (fd >= 0) ::close(fd);
+  fd = opened;
+  return DosOk;
+}
+
+int Close_Descriptor(int& fd, const std::string& path) {
+  if (fd < 0) return DosFileNotOpen;
+  if (const int fault = Check_File_Fault(FileStep::Close, path)) return fault;
+  const int closing = fd;
+  fd = -1;
+  // The descriptor is gone whatever close reports, so the file counts as closed.
+  if (::close(closing) != 0 && errno != EINTR) return Dos_Error_From_Errno(errno);
+  return DosOk;
+}
+
+}  // namespace platform
