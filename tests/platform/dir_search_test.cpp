@@ -1,6 +1,7 @@
 #include "platform/dir_search.h"
 
 #include "platform/dos_error.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -55,25 +56,14 @@ const DirEntry* Find(const std::vector<DirEntry>& entries, std::string_view name
 
 class DirSearchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dirsearch-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(dir_, ignored);
-  }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   void Make_File(const std::string& name, const std::string& text = "x") const {
     std::ofstream(Path(name)) << text;
   }
   void Make_Dir(const std::string& name) const { ASSERT_EQ(mkdir(Path(name).c_str(), 0755), 0); }
 
-  std::string dir_;
+  test_support::TempFolder folder_;
+  std::string dir_ = folder_.Path().substr(0, folder_.Path().size() - 1);
 };
 
 TEST_F(DirSearchTest, AttributeByteFollowsTheKindOfEntry) {
