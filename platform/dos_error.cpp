@@ -1,7 +1,6 @@
 #include "platform/dos_error.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <sys/stat.h>
 

@@ -7,6 +7,11 @@
 
 namespace platform {
 
+std::string Folder_Part(std::string_view path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
 std::string With_Separator(std::string_view folder) {
   std::string result(folder);
   if (!result.empty() && result.back() != '/') result += '/';

@@ -7,6 +7,9 @@
 
 namespace platform {
 
+// The folder part of Path up to and including its last '/'; "" when it has none.
+std::string Folder_Part(std::string_view path);
+
 // Folder with a '/' appended unless it is empty or already ends in one.
 std::string With_Separator(std::string_view folder);
 

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "platform/file_names.h"
+
 namespace platform {
 namespace {
 
@@ -98,10 +100,6 @@ void Init_Program_Path(const char* argv0) {
 
 const std::string& Program_Path() { return Stored_Path(); }
 
-std::string Program_Dir() {
-  const std::string& path = Stored_Path();
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
+std::string Program_Dir() { return Folder_Part(Stored_Path()); }
 
 }  // namespace platform

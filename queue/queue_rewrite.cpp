@@ -1,16 +1,9 @@
 #include "queue/queue_rewrite.h"
 
 #include "platform/dos_error.h"
+#include "platform/file_names.h"
 
 namespace queue {
-namespace {
-
-std::string Folder_Of(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-}  // namespace
 
 int Read_Entry(platform::RecordFile& file, QueueEntry& entry) {
   QueueBytes bytes;
@@ -55,7 +48,7 @@ const char* Rewrite_Step_Name(RewriteStep step) {
 RewriteResult Rewrite_Queue(platform::RecordFile& queueFile, const RewriteRules& rules) {
   RewriteResult result;
   const std::string queuePath = queueFile.Path();
-  const std::string folder = Folder_Of(queuePath);
+  const std::string folder = platform::Folder_Part(queuePath);
   const std::string tempPath = folder + TempQueueFileName;
 
   platform::RecordFile temp(QueueEntry::Bytes);
@@ -72,6 +65,7 @@ RewriteResult Rewrite_Queue(platform::RecordFile& queueFile, const RewriteRules&
   };
 
   if (const int error = temp.Create(tempPath)) return failed(RewriteStep::CreateTemp, error);
+  platform::Copy_File_Mode(queuePath, tempPath);
 
   std::uint64_t records = 0;
   if (const int error = queueFile.Size(records)) return discard(RewriteStep::SizeQueue, error);
@@ -96,7 +90,6 @@ RewriteResult Rewrite_Queue(platform::RecordFile& queueFile, const RewriteRules&
 
   if (const int error = temp.Flush()) return discard(RewriteStep::FlushTemp, error);
   if (const int error = temp.Close()) return discard(RewriteStep::CloseTemp, error);
-  platform::Copy_File_Mode(queuePath, tempPath);
   if (const int error = platform::Rename_File(tempPath, queuePath)) return discard(RewriteStep::Rename, error);
 
   // The new queue file is in place; what follows only makes it durable and open again, and
