@@ -54,12 +54,18 @@ class InputDriver {
 
 void InstallDrivers(OutputDriver& output, InputDriver& input);
 
+// The screen device a call at the local console uses instead of this terminal (tests give
+// a headless one). Set before Startup; the kit does not own it.
+void UseLocalDevice(platform::ScreenDevice* device);
+
 // Reads the drop file named by the command line (givro PORT [DROP]), opens the caller's
 // connection, arms the exit path and clears the screen. Without a readable drop file it
 // prints one line on standard error and ends the program with exit code 1.
 void Startup(int argc, char** argv);
 
 const CallerInfo& Caller();
+// True when the sysop sits at this terminal and there is no caller's line.
+bool IsLocalCall();
 // The folder of the program file, ending with '/'.
 const std::string& DoorDirectory();
 // The first command-line parameter, handed to DSZ unchanged.

@@ -1,0 +1,61 @@
+// The caller's line: standard input and output, or an inherited socket or serial
+// descriptor, passed raw. A lost carrier is remembered, never thrown.
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+#include <string_view>
+
+namespace doorkit {
+
+class Connection {
+ public:
+  Connection() = default;
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Standard input and output; a terminal there is put in raw mode.
+  void OpenStandardIo();
+  // An inherited line; it is kept from the children the door runs.
+  void OpenDescriptor(int fd);
+  bool IsOpen() const { return ReadFd_ >= 0; }
+  int ReadFd() const { return ReadFd_; }
+  int WriteFd() const { return WriteFd_; }
+  bool OwnsDescriptor() const { return Owned_; }
+
+  // The next byte within timeoutMs (0: do not wait, -1: no limit), or -1 on a timeout, a
+  // signal or a lost carrier.
+  int ReadByte(int timeoutMs);
+  // Takes in what has arrived, without handing it out, so that a hang-up is seen.
+  void TakeIn(int timeoutMs);
+  // Sends every byte, waiting while the line is busy; bytes after a carrier loss are dropped.
+  void Write(std::string_view bytes);
+  // Waits until the bytes written have left for the caller.
+  void Drain();
+  bool CarrierLost() const { return Lost_; }
+
+  // Raw mode again after a child program may have changed the terminal's settings.
+  void ReapplyRawMode();
+  void RestoreTerminal();
+  // Gives the line back: the terminal restored and an inherited descriptor closed.
+  void Release();
+
+ private:
+  void EnterRawMode(int fd);
+
+  int ReadFd_ = -1;
+  int WriteFd_ = -1;
+  bool Owned_ = false;
+  bool Lost_ = false;
+  std::string Pending_;
+  std::size_t PendingAt_ = 0;
+};
+
+// SIGPIPE ignored, so a write to a closed line reports EPIPE; SIGHUP and SIGTERM only set
+// a flag; crash signals put a raw terminal back before the program dies.
+void InstallConnectionSignals();
+bool HangupSignalled();
+
+}  // namespace doorkit

@@ -1,0 +1,50 @@
+// Running a program (the transfer protocol) on the caller's line.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "doorkit/doorkit.h"
+#include "doorkit/kit_state.h"
+#include "platform/child_process.h"
+
+namespace doorkit {
+
+std::vector<std::string> CommandWords(std::string_view commandLine) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < commandLine.size()) {
+    const auto start = commandLine.find_first_not_of(" \t", at);
+    if (start == std::string_view::npos) break;
+    auto end = commandLine.find_first_of(" \t", start);
+    if (end == std::string_view::npos) end = commandLine.size();
+    words.emplace_back(commandLine.substr(start, end - start));
+    at = end;
+  }
+  return words;
+}
+
+void RunProgram(std::string_view commandLine) {
+  std::vector<std::string> words = CommandWords(commandLine);
+  if (words.empty()) return;
+  KitState& kit = Kit();
+  if (kit.Local && kit.Device != nullptr) kit.Device->Show(kit.Screen);
+  kit.Line.Drain();
+
+  platform::ChildIo io;
+  if (kit.Line.IsOpen() && kit.Line.OwnsDescriptor()) io.StdIn = io.StdOut = kit.Line.ReadFd();
+  // The child's complaints must not reach the caller's line.
+  const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  io.StdErr = devNull;
+  const std::string program = words.front();
+  words.erase(words.begin());
+  platform::Run_Program(program, words, io, true);
+  if (devNull >= 0) close(devNull);
+
+  kit.Line.ReapplyRawMode();
+  // The transfer took the caller's attention; the idle clock starts afresh.
+  NoteKeyActivity();
+}
+
+}  // namespace doorkit

@@ -1,0 +1,96 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "doorkit/doorkit.h"
+#include "doorkit/drop_files.h"
+#include "doorkit/kit_state.h"
+#include "platform/program_path.h"
+
+namespace doorkit {
+namespace {
+
+// An inherited line counts only when it is open here and is a socket or a terminal.
+bool IsInheritedLine(int fd) {
+  struct stat st {};
+  if (fd < 3 || fstat(fd, &st) != 0) return false;
+  return S_ISSOCK(st.st_mode) || isatty(fd);
+}
+
+int IdleSecondsFrom(const char* setting) {
+  if (setting == nullptr || *setting == '\0') return 300;
+  char* end = nullptr;
+  const long value = std::strtol(setting, &end, 10);
+  if (*end != '\0' || value < 0) return 300;
+  return value > 86400 ? 86400 : static_cast<int>(value);
+}
+
+[[noreturn]] void StartupFailed(const std::string& reason) {
+  std::fprintf(stderr, "%s\n", reason.c_str());
+  std::fflush(stderr);
+  std::exit(1);
+}
+
+}  // namespace
+
+KitState& Kit() {
+  static KitState state;
+  return state;
+}
+
+platform::ScreenDevice*& InjectedLocalDevice() {
+  static platform::ScreenDevice* device = nullptr;
+  return device;
+}
+
+void InstallDrivers(OutputDriver& output, InputDriver& input) {
+  Kit().Output = &output;
+  Kit().Input = &input;
+}
+
+void UseLocalDevice(platform::ScreenDevice* device) { InjectedLocalDevice() = device; }
+
+void Startup(int argc, char** argv) {
+  KitState& kit = Kit();
+  platform::Init_Program_Path(argc > 0 ? argv[0] : "givro");
+  kit.DoorDirectory = platform::Program_Dir();
+  kit.PortArgument = argc > 1 ? argv[1] : "";
+
+  DropFileResult drop = ReadDropFile(argc > 2 ? argv[2] : "");
+  if (!drop.Data) StartupFailed(drop.Error);
+  kit.Caller = drop.Data->Caller;
+  kit.Local = drop.Data->Local;
+
+  InstallConnectionSignals();
+  if (kit.Local) {
+    kit.Device = InjectedLocalDevice();
+    if (kit.Device == nullptr) {
+      kit.OwnDevice = OpenLocalTerminal();
+      kit.Device = kit.OwnDevice.get();
+    }
+    if (kit.Device == nullptr) StartupFailed("givro: a call at the local console needs a terminal");
+  } else if ((drop.Data->CommType == 1 || drop.Data->CommType == 2) && IsInheritedLine(drop.Data->Descriptor)) {
+    kit.Line.OpenDescriptor(drop.Data->Descriptor);
+  } else {
+    kit.Line.OpenStandardIo();
+  }
+
+  kit.HotKeys.fill(nullptr);
+  kit.HotKeys[72] = AddMinute;
+  kit.HotKeys[80] = TakeMinute;
+  kit.IdleSeconds = IdleSecondsFrom(std::getenv("GIVRO_IDLE"));
+  kit.MinuteMark = kit.LastKey = Clock::now();
+
+  ArmExitPath();
+  kit.Started = true;
+  ClearScreen();
+}
+
+const CallerInfo& Caller() { return Kit().Caller; }
+const std::string& DoorDirectory() { return Kit().DoorDirectory; }
+const std::string& PortArgument() { return Kit().PortArgument; }
+bool IsLocalCall() { return Kit().Local; }
+
+}  // namespace doorkit

@@ -1,0 +1,74 @@
+#include "doorkit/system_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "doorkit/doorkit.h"
+#include "doorkit/kit_state.h"
+#include "platform/file_names.h"
+
+namespace doorkit {
+namespace {
+
+constexpr const char* MonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+}  // namespace
+
+std::string FormatLogLine(std::string_view text, const std::tm& when, int node, LogStyle style) {
+  char stamp[48];
+  const int month = when.tm_mon >= 0 && when.tm_mon < 12 ? when.tm_mon : 0;
+  if (style == LogStyle::Full) {
+    std::snprintf(stamp, sizeof stamp, "> %02d-%s %02d:%02d:%02d RA%02d ", when.tm_mday, MonthNames[month],
+                  when.tm_hour, when.tm_min, when.tm_sec, node);
+  } else {
+    std::snprintf(stamp, sizeof stamp, "> %02d:%02d:%02d  ", when.tm_hour, when.tm_min, when.tm_sec);
+  }
+  std::string line(stamp);
+  line += text;
+  line += "\r\n";
+  return line;
+}
+
+std::string LogPath(const char* setting, const std::string& doorDirectory, int node) {
+  std::string path = setting != nullptr && *setting != '\0' ? setting : "GIVRO.LOG";
+  const auto upper = path.find("*N"), lower = path.find("*n");
+  const auto at = upper < lower ? upper : lower;
+  if (at != std::string::npos) path.replace(at, 2, std::to_string(node));
+  if (!path.starts_with('/')) path = platform::With_Separator(doorDirectory) + path;
+  return path;
+}
+
+LogStyle LogStyleFrom(const char* setting) {
+  return setting != nullptr && platform::Same_Name_Ignoring_Case(setting, "short") ? LogStyle::Short
+                                                                                  : LogStyle::Full;
+}
+
+void AppendLogLine(const std::string& path, std::string_view line) {
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return;
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = write(fd, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  close(fd);
+}
+
+void Log(std::string_view text) {
+  const KitState& kit = Kit();
+  const int node = kit.Caller.Node;
+  const std::time_t now = std::time(nullptr);
+  std::tm when{};
+  localtime_r(&now, &when);
+  AppendLogLine(LogPath(std::getenv("GIVRO_SYSLOG"), kit.DoorDirectory, node),
+                FormatLogLine(text, when, node, LogStyleFrom(std::getenv("GIVRO_LOGSTYLE"))));
+}
+
+}  // namespace doorkit

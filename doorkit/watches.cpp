@@ -1,0 +1,110 @@
+// The carrier, time-left and inactivity watch, and the operations that run it: the caller's
+// bytes in and out, and waiting.
+#include <time.h>
+
+#include <algorithm>
+
+#include "doorkit/doorkit.h"
+#include "doorkit/kit_state.h"
+
+namespace doorkit {
+namespace {
+
+// Long waits are cut into slices so that the time and inactivity watch keeps running.
+constexpr int SliceMs = 100;
+
+void WatchCarrier() {
+  KitState& kit = Kit();
+  if (kit.Local) {
+    if (HangupSignalled()) End(0);
+    return;
+  }
+  if (HangupSignalled() || kit.Line.CarrierLost()) EndForCarrierLoss();
+}
+
+}  // namespace
+
+void EndForCarrierLoss() {
+  Log("Carrier lost.");
+  End(0);
+}
+
+void NoteKeyActivity() { Kit().LastKey = Clock::now(); }
+
+void Watch() {
+  KitState& kit = Kit();
+  if (!kit.Started || kit.Ending) return;
+  if (!kit.Local) kit.Line.TakeIn(0);
+  WatchCarrier();
+
+  const Clock::time_point now = Clock::now();
+  while (now - kit.MinuteMark >= std::chrono::minutes(1)) {
+    kit.MinuteMark += std::chrono::minutes(1);
+    if (kit.Caller.MinutesLeft > 0) --kit.Caller.MinutesLeft;
+  }
+  if (kit.Caller.MinutesLeft == 0) End(0);
+
+  if (kit.IdleSeconds > 0 && now - kit.LastKey >= std::chrono::seconds(kit.IdleSeconds)) {
+    Log("Keyboard inactivity timeout. User disconnected.");
+    End(0);
+  }
+}
+
+void SendToCaller(std::string_view bytes) {
+  KitState& kit = Kit();
+  if (kit.Local || !kit.Line.IsOpen() || kit.Ending) return;
+  kit.Line.Write(bytes);
+  if (kit.Started) WatchCarrier();
+}
+
+int ReadCallerByte(int timeoutMs) {
+  KitState& kit = Kit();
+  if (!kit.Started) return -1;
+  if (kit.Local) {
+    if (kit.Device != nullptr && timeoutMs != 0) kit.Device->Poll_Input(timeoutMs < 0 ? SliceMs : timeoutMs);
+    Watch();
+    return -1;
+  }
+  for (;;) {
+    WatchCarrier();
+    const int slice = timeoutMs < 0 ? 1000 : std::min(timeoutMs, 1000);
+    const int byte = kit.Line.ReadByte(slice);
+    WatchCarrier();
+    if (byte >= 0) {
+      NoteKeyActivity();
+      return byte;
+    }
+    Watch();
+    if (timeoutMs >= 0) {
+      timeoutMs -= slice;
+      if (timeoutMs <= 0) return -1;
+    }
+  }
+}
+
+void Wait(int milliseconds) {
+  KitState& kit = Kit();
+  if (kit.Local && kit.Device != nullptr) {
+    kit.Device->Show(kit.Screen);
+    for (int left = milliseconds; left > 0; left -= SliceMs) {
+      kit.Device->Delay(std::min(left, SliceMs));
+      Watch();
+    }
+    return;
+  }
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
+  for (;;) {
+    Watch();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) return;
+    if (kit.Line.IsOpen()) {
+      kit.Line.TakeIn(static_cast<int>(std::min<long long>(left, SliceMs)));
+    } else {
+      kit.Line.TakeIn(0);
+      struct timespec pause {0, static_cast<long>(std::min<long long>(left, SliceMs)) * 1000000L};
+      nanosleep(&pause, nullptr);
+    }
+  }
+}
+
+}  // namespace doorkit
