@@ -1,42 +1,135 @@
 #!/usr/bin/env python3
-"""ZMODEM throughput of dsz against lrzsz's sz alone, both sending the same file to rz over
-the same kind of line (a pipe pair), printed as a ratio. dsz adds reading the list and one
-fork and exec; the ratio shows that the transfer itself runs at sz's own speed."""
+"""ZMODEM throughput through dsz, and through the door and dsz, each as a ratio to lrzsz's
+sz alone sending the same file to rz on the same kind of line.
+
+- pipe pair: dsz against sz alone;
+- pty (with --givro): the door on a pty running dsz after its Download, against sz alone on
+  a raw pty; both are timed from the sender's first ZMODEM header to rz's end, so the
+  door's own two-second notice before the transfer is not counted.
+"""
 
 import argparse
 import os
+import pty
+import select
 import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
+import tty
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e", "support"))
+SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e", "support")
+sys.path.insert(0, SUPPORT)
 import zmodem_caller  # noqa: E402
 
 
-def timed_transfer(argv, dest, size, cwd):
-    for name in os.listdir(dest):
-        os.unlink(os.path.join(dest, name))
+def clear(folder):
+    for name in os.listdir(folder):
+        os.unlink(os.path.join(folder, name))
+
+
+def check(got, sender_code, dest, size, what):
+    if (sender_code, got.rz_code) != (0, 0):
+        sys.exit(f"transfer failed ({what}): sender {sender_code}, {got}")
+    if os.path.getsize(os.path.join(dest, "payload.bin")) != size:
+        sys.exit(f"transfer incomplete ({what})")
+
+
+def over_pipes(argv, dest, size, cwd):
+    clear(dest)
     start = time.perf_counter()
     got = zmodem_caller.receive_over_pipes(argv, dest, cwd=cwd, timeout=600)
     seconds = time.perf_counter() - start
-    if (got.sender_code, got.rz_code) != (0, 0):
-        sys.exit(f"transfer failed: {argv[0]}: {got}")
-    if os.path.getsize(os.path.join(dest, "payload.bin")) != size:
-        sys.exit(f"transfer incomplete: {argv[0]}")
+    check(got, got.sender_code, dest, size, argv[0])
     return seconds
 
 
+def read_until_start(fd, timeout=30):
+    """Reads fd until the sender's first header; returns what came from the header on."""
+    seen = b""
+    deadline = time.monotonic() + timeout
+    while zmodem_caller.ZMODEM_START not in seen:
+        if time.monotonic() > deadline:
+            sys.exit("no ZMODEM header from the sender")
+        if select.select([fd], [], [], 0.1)[0]:
+            seen += os.read(fd, 65536)
+    return seen[seen.index(zmodem_caller.ZMODEM_START):]
+
+
+def sz_on_pty(sz, payload, dest, size):
+    clear(dest)
+    master, slave = pty.openpty()
+    tty.setraw(slave)
+    proc = subprocess.Popen([sz, "-b", "-q", "--", payload], stdin=slave, stdout=slave,
+                            stderr=subprocess.DEVNULL, start_new_session=True)
+    os.close(slave)
+    try:
+        started = read_until_start(master)
+        start = time.perf_counter()
+        got = zmodem_caller.receive_on_fd(master, dest, timeout=600, already_read=started)
+        seconds = time.perf_counter() - start
+        check(got, proc.wait(timeout=30), dest, size, "sz on a pty")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        os.close(master)
+    return seconds
+
+
+def door_on_pty(dsz, payload, dest, size):
+    import door_harness as dh
+
+    clear(dest)
+    folder = dh.DoorFolder()
+    try:
+        os.symlink(os.path.abspath(dsz), folder.file("dsz"))
+        folder.write_config(dsz_path=folder.file("dsz"))
+        folder.write_queue([dh.queue_entry(payload, "DEMO USER")])
+        session = folder.start()
+        try:
+            session.wait_menu()
+            session.choose(dh.MENU_DOWNLOAD)
+            session.expect(zmodem_caller.ZMODEM_START, timeout=30)
+            child = session.child
+            started, child.buffer = zmodem_caller.ZMODEM_START + child.buffer, b""
+            start = time.perf_counter()
+            got = zmodem_caller.receive_on_fd(child.child_fd, dest, timeout=600, already_read=started)
+            seconds = time.perf_counter() - start
+            check(got, 0, dest, size, "door and dsz")
+            session.wait_end(timeout=60)
+        finally:
+            session.kill()
+    finally:
+        folder.cleanup()
+    return seconds
+
+
+def report(title, megabytes, rounds, times, ours, theirs):
+    print(title)
+    rates = {}
+    for name, seconds in times.items():
+        rates[name] = megabytes / statistics.median(seconds)
+        print(f"  {name:>14}: {rates[name]:7.1f} MB/s (median of {rounds}, {megabytes} MB)")
+    print(f"  throughput ratio {ours} / {theirs}: {rates[ours] / rates[theirs]:.3f}")
+
+
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--dsz", required=True, help="the dsz program to measure")
+    parser.add_argument("--givro", help="the door; with it, the door and dsz are measured on a pty")
     parser.add_argument("--sz", default=shutil.which("sz") or "sz", help="lrzsz's sz")
     parser.add_argument("--megabytes", type=int, default=20)
     parser.add_argument("--rounds", type=int, default=5)
     args = parser.parse_args()
+    args.dsz = os.path.abspath(args.dsz)
+    if args.givro:
+        args.givro = os.path.abspath(args.givro)
 
     size = args.megabytes * 1024 * 1024
+    os.environ["DSZ_SZ"] = args.sz
     with tempfile.TemporaryDirectory(prefix="givro-bench-") as root:
         src, dest = os.path.join(root, "src"), os.path.join(root, "dest")
         os.mkdir(src)
@@ -48,23 +141,20 @@ def main():
         with open(listing, "wb") as f:
             f.write(payload.encode() + b"\r\n")
 
-        os.environ["DSZ_SZ"] = args.sz
-        runs = {
-            "sz alone": [args.sz, "-b", "-q", "--", payload],
-            "dsz": [args.dsz, "PORT", "1", "sz", "@" + listing],
-        }
-        times = {name: [] for name in runs}
-        # Alternate the two so that drift in the machine's load hits both alike.
+        # The two senders alternate, so that drift in the machine's load hits both alike.
+        pipes = {"sz alone": [], "dsz": []}
         for _ in range(args.rounds):
-            for name, argv in runs.items():
-                times[name].append(timed_transfer(argv, dest, size, root))
+            pipes["sz alone"].append(over_pipes([args.sz, "-b", "-q", "--", payload], dest, size, root))
+            pipes["dsz"].append(over_pipes([args.dsz, "PORT", "1", "sz", "@" + listing], dest, size, root))
+        report("pipe pair", args.megabytes, args.rounds, pipes, "dsz", "sz alone")
 
-    rates = {}
-    for name, seconds in times.items():
-        median = statistics.median(seconds)
-        rates[name] = args.megabytes / median
-        print(f"{name:>9}: {rates[name]:7.1f} MB/s (median of {args.rounds}, {args.megabytes} MB)")
-    print(f"throughput ratio dsz / sz alone: {rates['dsz'] / rates['sz alone']:.3f}")
+        if args.givro:
+            os.environ["GIVRO_BIN"] = args.givro
+            ptys = {"sz alone": [], "door and dsz": []}
+            for _ in range(args.rounds):
+                ptys["sz alone"].append(sz_on_pty(args.sz, payload, dest, size))
+                ptys["door and dsz"].append(door_on_pty(args.dsz, payload, dest, size))
+            report("pty", args.megabytes, args.rounds, ptys, "door and dsz", "sz alone")
 
 
 if __name__ == "__main__":

@@ -4,15 +4,17 @@ Two ways to reach the sender:
 - receive_over_pipes starts the sender itself with its standard input and output joined
   to rz by a pipe pair (the fastest line, used for dsz alone and the throughput figure);
 - receive_on_fd lets rz answer on a descriptor the test already holds, such as the master
-  of the pty a door runs on, relaying bytes both ways until rz ends. rz never touches the
-  pty itself, so the door's terminal modes stay as the door set them.
+  of the pty a door runs on, relaying bytes both ways until rz ends. rz runs on a pty of
+  its own and never touches the door's, so the door's terminal modes stay as it set them.
 """
 
 import os
+import pty
 import select
 import shutil
 import subprocess
 import time
+import tty
 
 # Every ZMODEM sender opens with a ZRQINIT hex header: "**", ZDLE, 'B', then type 00.
 ZMODEM_START = b"**\x18B00"
@@ -84,14 +86,17 @@ def receive_on_fd(fd, dest, timeout=120, already_read=b""):
     gets them first. Relays until rz ends, then stops reading fd; bytes read from fd that
     rz did not take are returned as leftover, for the test to go on reading the session."""
     messages = os.path.join(dest, ".rz-messages")
+    # rz runs on a terminal of its own, as a caller's terminal program does: lrzsz's sz on
+    # a terminal sends one short frame per acknowledgement to an rz on a pipe.
+    rz_pty, rz_tty = pty.openpty()
+    tty.setraw(rz_tty)
     with open(messages, "wb") as rz_err:
-        rz = subprocess.Popen(_rz_command(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                              stderr=rz_err, cwd=dest, close_fds=True, bufsize=0)
-    rz_in, rz_out = rz.stdin.fileno(), rz.stdout.fileno()
-    os.set_blocking(rz_in, False)
+        rz = subprocess.Popen(_rz_command(), stdin=rz_tty, stdout=rz_tty, stderr=rz_err, cwd=dest,
+                              close_fds=True, start_new_session=True)
+    os.close(rz_tty)
+    os.set_blocking(rz_pty, False)
     to_rz = bytearray(already_read)
     to_fd = bytearray()
-    leftover = bytearray()
     deadline = time.monotonic() + timeout
     fd_open = True
     try:
@@ -99,53 +104,59 @@ def receive_on_fd(fd, dest, timeout=120, already_read=b""):
             if time.monotonic() > deadline:
                 rz.kill()
                 break
-            readers = [rz_out] + ([fd] if fd_open and len(to_rz) < 1 << 20 else [])
-            writers = ([rz_in] if to_rz else []) + ([fd] if to_fd else [])
+            readers = [rz_pty] + ([fd] if fd_open and len(to_rz) < 1 << 20 else [])
+            writers = ([rz_pty] if to_rz else []) + ([fd] if fd_open and to_fd else [])
             readable, writable, _ = select.select(readers, writers, [], 0.05)
             if fd in readable:
-                try:
-                    data = os.read(fd, 65536)
-                except OSError:  # EIO: the pty's other side has closed
-                    data = b""
-                if data:
-                    to_rz += data
-                else:
+                data = _read(fd)
+                if data == b"":
                     fd_open = False
-            if rz_out in readable:
-                data = os.read(rz_out, 65536)
-                if data:
-                    to_fd += data
-            if rz_in in writable and to_rz:
-                try:
-                    del to_rz[:os.write(rz_in, to_rz)]
-                except BlockingIOError:
-                    pass
-                except BrokenPipeError:
-                    break
+                elif data:
+                    to_rz += data
+            if rz_pty in readable:
+                to_fd += _read(rz_pty) or b""
+            if rz_pty in writable and to_rz:
+                del to_rz[:_write(rz_pty, to_rz)]
             if fd in writable and to_fd:
-                try:
-                    del to_fd[:os.write(fd, to_fd)]
-                except BlockingIOError:
-                    pass
-                except OSError:
+                written = _write(fd, to_fd)
+                if written < 0:
                     fd_open = False
                     to_fd.clear()
+                else:
+                    del to_fd[:written]
         # rz's last words (the end of the session) still belong to the sender.
         while True:
-            data = os.read(rz_out, 65536)
+            data = _read(rz_pty)
             if not data:
                 break
             to_fd += data
-        if to_fd and fd_open:
-            try:
-                os.write(fd, to_fd)
-            except OSError:
-                pass
-        leftover = bytes(to_rz)
+        if fd_open and to_fd:
+            os.set_blocking(fd, True)
+            _write(fd, to_fd)
     finally:
-        rz.stdin.close()
-        rz.stdout.close()
+        os.close(rz_pty)
         code = rz.wait()
     text = _read_messages(messages)
     os.unlink(messages)
-    return Received(code, text, leftover=bytes(leftover))
+    return Received(code, text, leftover=bytes(to_rz))
+
+
+def _read(fd):
+    """Bytes ready on fd; None when none are; b"" at its end (EIO once a pty's other side
+    has closed)."""
+    try:
+        return os.read(fd, 65536)
+    except BlockingIOError:
+        return None
+    except OSError:
+        return b""
+
+
+def _write(fd, data):
+    """How much of data went to fd; 0 when it is full, -1 when it is gone."""
+    try:
+        return os.write(fd, data)
+    except BlockingIOError:
+        return 0
+    except OSError:
+        return -1
