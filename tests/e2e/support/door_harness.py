@@ -57,6 +57,7 @@ dir=$(dirname "$0")
 for word in "$@"; do printf '%s\\n' "$word"; done > "$dir/dsz-args.txt"
 list=${4#@}
 [ -f "$list" ] && cp "$list" "$dir/dsz-list.txt"
+cp "$dir/GIVRO.LOG" "$dir/dsz-log.txt" 2>/dev/null
 if [ -n "$DSZ_HOLD" ]; then
   : > "$dir/dsz-started"
   n=0
@@ -159,8 +160,9 @@ class DoorSession:
         if args is None:
             args = [port, folder.file("DOOR32.SYS")] if port is not None else []
         # A shell around the door records the terminal settings before and after it, so
-        # a test can see that the door gave the terminal back as it found it.
-        script = 'stty -g > "$B" 2>/dev/null; "$@"; rc=$?; stty -g > "$A" 2>/dev/null; exit $rc'
+        # a test can see that the door gave the terminal back as it found it. It outlives
+        # a hang-up, so that the door's own end is what a test waits for.
+        script = 'trap "" HUP; stty -g > "$B" 2>/dev/null; "$@"; rc=$?; stty -g > "$A" 2>/dev/null; exit $rc'
         env["B"], env["A"] = self.before_tty, self.after_tty
         self._log = io.BytesIO()
         self.child = pexpect.spawn("/bin/sh", ["-c", script, "sh", folder.file("givro")] + args,
@@ -232,3 +234,40 @@ class DoorSession:
     def kill(self):
         if self.child.isalive():
             self.child.terminate(force=True)
+
+
+SGR = rb"(?:\x1b\[[0-9;]*m)*"
+
+
+def find_text(received, *parts):
+    """True when the parts follow each other in the caller's bytes with nothing between
+    them but colour changes."""
+    pattern = SGR.join(re.escape(p.encode("cp437") if isinstance(p, str) else p) for p in parts)
+    return re.search(pattern, received) is not None
+
+
+class DoorTestCase:
+    """Mixin for unittest.TestCase: a fresh door folder per test, with the stand-in driver
+    as DSZ, and every door session ended afterwards."""
+
+    def setUp(self):
+        self.door = DoorFolder()
+        self.dsz = self.door.write_stand_in_dsz()
+        self.sessions = []
+
+    def tearDown(self):
+        for session in self.sessions:
+            session.kill()
+        self.door.cleanup()
+
+    def configure(self, **fields):
+        fields.setdefault("dsz_path", self.dsz)
+        self.door.write_config(**fields)
+
+    def start(self, **kwargs):
+        session = self.door.start(**kwargs)
+        self.sessions.append(session)
+        return session
+
+    def queue_files(self, names, user="DEMO USER", size=100, **flags):
+        return [queue_entry(self.door.make_file(name, size), user, **flags) for name in names]
