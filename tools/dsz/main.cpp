@@ -24,11 +24,28 @@ std::string Setting(const char* name) {
   return value != nullptr ? value : "";
 }
 
+int Open_Messages_File(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+}
+
+// A door often hands its driver no standard error at all, so what went wrong also goes to
+// the sysop's DSZ_STDERR file when there is one.
+void Report(const std::string& message, const char* usage = "") {
+  const std::string line = "dsz: " + message + "\n";
+  std::fprintf(stderr, "%s%s", line.c_str(), usage);
+  const std::string path = Setting("DSZ_STDERR");
+  if (path.empty()) return;
+  const int fd = Open_Messages_File(path);
+  if (fd < 0) return;
+  [[maybe_unused]] const ssize_t ignored = write(fd, line.data(), line.size());
+  close(fd);
+}
+
 // Where sz's messages go: never the caller's line.
 int Open_Sz_Messages() {
   const std::string path = Setting("DSZ_STDERR");
   if (!path.empty()) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = Open_Messages_File(path);
     if (fd >= 0) return fd;
     std::perror(("dsz: cannot open DSZ_STDERR file " + path + ", sz's messages are dropped").c_str());
   }
@@ -40,7 +57,7 @@ int Open_Sz_Messages() {
 int main(int argc, char** argv) {
   const dsz::CommandLine commandLine = dsz::Parse_Command_Line(std::vector<std::string>(argv + 1, argv + argc));
   if (!commandLine.Ok) {
-    std::fprintf(stderr, "dsz: %s\n%s", commandLine.Error.c_str(), dsz::UsageText);
+    Report(commandLine.Error, dsz::UsageText);
     return ExitUsage;
   }
 
@@ -52,7 +69,7 @@ int main(int argc, char** argv) {
     }
     dsz::FileList list = dsz::Read_File_List(item.Name);
     if (!list.Ok) {
-      std::fprintf(stderr, "dsz: %s\n", list.Error.c_str());
+      Report(list.Error);
       return ExitUsage;
     }
     files.insert(files.end(), list.Files.begin(), list.Files.end());
@@ -70,17 +87,13 @@ int main(int argc, char** argv) {
   if (messages >= 0) close(messages);
 
   if (result.Error == platform::DosFileNotFound || result.Error == platform::DosPathNotFound) {
-    if (named) {
-      std::fprintf(stderr, "dsz: DSZ_SZ names %s, which does not exist; set it to the path of lrzsz's sz\n",
-                   sz.c_str());
-    } else {
-      std::fprintf(stderr, "dsz: sz was not found on PATH; install lrzsz or set DSZ_SZ to the path of its sz\n");
-    }
+    Report(named ? "DSZ_SZ names " + sz + ", which does not exist; set it to the path of lrzsz's sz"
+                 : "sz was not found on PATH; install lrzsz or set DSZ_SZ to the path of its sz");
     return ExitNotFound;
   }
   if (result.Error != 0) {
-    std::fprintf(stderr, "dsz: cannot run %s (%s); check that it is an executable program\n", sz.c_str(),
-                 result.Error == platform::DosAccessDenied ? "access denied" : "system error");
+    Report("cannot run " + sz + " (" + (result.Error == platform::DosAccessDenied ? "access denied" : "system error") +
+           "); check that it is an executable program");
     return ExitCannotRun;
   }
   return result.ExitCode;

@@ -42,6 +42,7 @@ class DoorZmodemTest(unittest.TestCase):
         self.addCleanup(session.kill)
         session.wait_menu()
         session.choose(dh.MENU_TAG)
+        session.expect("Arrow Keys")
         session.send(dh.SPACE)
         session.send_esc()
         session.wait_menu()

@@ -134,10 +134,13 @@ class DszTest(unittest.TestCase):
         self.assertEqual((done.returncode, done.stdout), (127, b""))
         self.assertIn(b"install lrzsz", done.stderr)
 
+        # The sysop's messages file hears of it too, since a door may drop dsz's own stderr.
         self.env["DSZ_SZ"] = os.path.join(self.root, "no-such-sz")
+        self.env["DSZ_STDERR"] = os.path.join(self.root, "sz.log")
         done = self.run_dsz(["PORT", "1", "sz", "@" + listing])
         self.assertEqual((done.returncode, done.stdout), (127, b""))
         self.assertIn(b"DSZ_SZ", done.stderr)
+        self.assertEqual(read(self.env.pop("DSZ_STDERR")), done.stderr)
 
         self.env["DSZ_SZ"] = self.fake_sz(0)
         for args, message in ((["PORT", "1", "rz", "x"], b"only sends"),
