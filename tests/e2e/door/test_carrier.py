@@ -29,7 +29,7 @@ class CarrierTest(DoorTestCase, unittest.TestCase):
                 self.assertEqual(self.door.read("GIVRO.DAT"), self.before)
                 self.assertTrue(os.path.exists(self.door.file("files/A.ZIP")))
 
-    def test_hang_up_during_the_transfer_never_leaves_a_half_cleaned_queue(self):
+    def test_hang_up_during_the_transfer_still_cleans_up_and_is_logged(self):
         door = self.start(extra_env={"DSZ_HOLD": "1"})
         door.wait_menu()
         door.choose(MENU_DOWNLOAD)
@@ -40,16 +40,13 @@ class CarrierTest(DoorTestCase, unittest.TestCase):
         # Should the hang-up not end the driver, it is let go shortly after.
         threading.Timer(1.0, lambda: self.door.write("dsz-go", b"")).start()
         door.close_caller()
-        # The transfer's end is not the caller's: the entries leave the queue either way,
-        # or, when the door ended before its clean-up began, all of them stay.
-        queue = self.door.read("GIVRO.DAT")
-        if queue == self.before:
-            self.assertIn("Carrier lost.", self.door.log_lines())
-        else:
-            self.assertEqual(self.door.queue_records(), self.entries[2:])
-            self.assertFalse(self.door.exists("FILES.LST"))
+        # The driver's end is waited for and the clean-up runs all the same; the hang-up
+        # shows in the log after it.
+        self.assertEqual(self.door.queue_records(), self.entries[2:])
+        self.assertFalse(os.path.exists(self.door.file("files/A.ZIP")))
+        self.assertEqual(self.door.log_lines()[-1], "Carrier lost.")
+        self.assertFalse(self.door.exists("FILES.LST"))
         self.assertFalse(self.door.exists("GIVRODAT.TMP"))
-
 
 if __name__ == "__main__":
     unittest.main()

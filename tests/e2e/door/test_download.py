@@ -36,7 +36,7 @@ class DownloadTest(DoorTestCase, unittest.TestCase):
         executing = "GV: Executing: dsz.sh       PORT 7 sz @" + file_list
         self.assertEqual([l[12:] for l in self.lines("dsz-log.txt") if l],
                          ["GV: Givro v1.0", executing], "the command is logged before the driver runs")
-        self.assertEqual(self.lines("dsz-args.txt"), ["PORT", "7", "sz", "@" + file_list, ""])
+        self.assertEqual(self.door.read("dsz-args.txt").decode().split("\n"), ["PORT", "7", "sz", "@" + file_list, ""])
         self.assertEqual(self.lines("dsz-list.txt"), [gone, sent, ""])
         self.assertEqual(self.door.log_lines(), ["GV: Givro v1.0", executing])
 

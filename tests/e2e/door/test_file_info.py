@@ -43,8 +43,10 @@ class FileInfoTest(DoorTestCase, unittest.TestCase):
                    queue_entry("/srv/missing/GONE.ZIP", "DEMO USER")]
         self.door.write_queue(entries)
         door = self.start()
+        door.wait_menu()
         for _ in range(2):
-            self.show_info(door)
+            door.choose(MENU_INFO)
+            door.expect("PRESS ANY KEY")
             door.send(b" ")
             door.wait_menu()
         door.choose(MENU_EXIT)

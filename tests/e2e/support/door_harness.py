@@ -214,6 +214,9 @@ class DoorSession:
             pid, status = os.waitpid(self.child.pid, os.WNOHANG)
             if pid:
                 self.exit_status = os.waitstatus_to_exitcode(status)
+                # Reaped here; pexpect must not look for the process again.
+                self.child.ptyproc.terminated = True
+                self.child.terminated = True
                 return self.exit_status
             time.sleep(0.05)
         raise AssertionError("the door did not end after the caller hung up")
@@ -232,7 +235,7 @@ class DoorSession:
                 for r in range(len(data) // 160)]
 
     def kill(self):
-        if self.child.isalive():
+        if not self.child.terminated and self.child.isalive():
             self.child.terminate(force=True)
 
 
