@@ -28,16 +28,6 @@ void SetColors(int foreground, int background) {
 
 void SetColors(queue::ColorPair pair) { SetColors(pair.Fg, pair.Bg); }
 
-std::string MarkupLiteral(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    out += c;
-    if (c == '`') out += '`';
-  }
-  return out;
-}
-
 std::size_t FreeMemory() {
   return FreeMemoryOverride().value_or(std::numeric_limits<std::size_t>::max());
 }

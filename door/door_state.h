@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "door/offer_table.h"
 #include "platform/record_file.h"
@@ -27,10 +26,6 @@ DoorState& Door();
 // The kit's set-foreground, then its set-background.
 void SetColors(int foreground, int background);
 void SetColors(queue::ColorPair pair);
-
-// Text from data (file and user names) made safe for the markup driver: every back-quote
-// doubled, so that it shows as itself.
-std::string MarkupLiteral(std::string_view text);
 
 // Free memory as the start-up check sees it; plentiful unless a test sets a figure.
 std::size_t FreeMemory();

@@ -4,6 +4,7 @@
 
 #include "door/door_state.h"
 #include "door/fatal_sites.h"
+#include "door/terminal/markup.h"
 #include "doorkit/doorkit.h"
 #include "platform/fatal_stop.h"
 #include "queue/queue_rewrite.h"

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "door/door_state.h"
 #include "door/file_info.h"
 
 namespace door {
@@ -61,7 +60,6 @@ TEST(FileGridTextTest, NamesArePaddedAndCasedByTheirTag) {
   EXPECT_EQ(DisplayText(slot), "DEMO\x9A.ZIP   ");
   slot.Tagged = 0;
   EXPECT_EQ(DisplayText(slot), "demo\x81.zip   ");
-  EXPECT_EQ(MarkupLiteral("a`a15:b``"), "a``a15:b````");
 }
 
 TEST(FileInfoTest, MinutesAreTruncatedAndComputedWithoutOverflow) {

@@ -97,7 +97,8 @@ class CallerScreenTest(DoorTestCase, unittest.TestCase):
                 if not same:
                     mismatches.append(f"row {r + 1} column {c + 1}: door {want}, caller {got}")
         self.assertEqual(mismatches[:10], [])
-        self.assertIn("FILE13.ZIP", "".join(cell[0] for cell in shown[14]))
+        self.assertIn("file03.zip      file13.zip", "".join(cell[0] for cell in shown[14]))
+        self.assertIn("Welcome, caller!", "".join(cell[0] for cell in shown[1]))
 
     def play_in_terminal(self, received):
         folder = tempfile.mkdtemp(prefix="givro-screen-")
