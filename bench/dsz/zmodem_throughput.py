@@ -10,15 +10,11 @@ sz alone sending the same file to rz on the same kind of line.
 
 import argparse
 import os
-import pty
-import select
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
-import tty
 
 SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e", "support")
 sys.path.insert(0, SUPPORT)
@@ -46,36 +42,33 @@ def over_pipes(argv, dest, size, cwd):
     return seconds
 
 
-def read_until_start(fd, timeout=30):
-    """Reads fd until the sender's first header; returns what came from the header on."""
-    seen = b""
-    deadline = time.monotonic() + timeout
-    while zmodem_caller.ZMODEM_START not in seen:
-        if time.monotonic() > deadline:
-            sys.exit("no ZMODEM header from the sender")
-        if select.select([fd], [], [], 0.1)[0]:
-            seen += os.read(fd, 65536)
-    return seen[seen.index(zmodem_caller.ZMODEM_START):]
+def session_seconds(got, start):
+    # To rz's closing ZFIN: on a pty, lrzsz's sz may flush its final "OO" away, and the
+    # wait for it is no part of the transfer.
+    return (got.session_end or time.monotonic()) - start
 
 
 def sz_on_pty(sz, payload, dest, size):
+    """sz on a pty made as the door's harness makes one, put in raw mode as the door does."""
+    import pexpect
+
     clear(dest)
-    master, slave = pty.openpty()
-    tty.setraw(slave)
-    proc = subprocess.Popen([sz, "-b", "-q", "--", payload], stdin=slave, stdout=slave,
-                            stderr=subprocess.DEVNULL, start_new_session=True)
-    os.close(slave)
+    # The shell keeps the pty open a moment after sz, as the door does after dsz returns.
+    script = 'stty raw -echo && "$0" -b -q -- "$1"; rc=$?; sleep 1; exit $rc'
+    child = pexpect.spawn("/bin/sh", ["-c", script, sz, payload],
+                          dimensions=(25, 80), echo=False)
     try:
-        started = read_until_start(master)
-        start = time.perf_counter()
-        got = zmodem_caller.receive_on_fd(master, dest, timeout=600, already_read=started)
-        seconds = time.perf_counter() - start
-        check(got, proc.wait(timeout=30), dest, size, "sz on a pty")
+        child.expect_exact(zmodem_caller.ZMODEM_START, timeout=30)
+        started, child.buffer = zmodem_caller.ZMODEM_START + child.buffer, b""
+        start = time.monotonic()
+        got = zmodem_caller.receive_on_fd(child.child_fd, dest, timeout=600, already_read=started)
+        seconds = session_seconds(got, start)
+        child.expect(pexpect.EOF, timeout=30)
+        child.wait()
+        check(got, child.exitstatus, dest, size, "sz on a pty")
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        os.close(master)
+        if child.isalive():
+            child.terminate(force=True)
     return seconds
 
 
@@ -95,9 +88,9 @@ def door_on_pty(dsz, payload, dest, size):
             session.expect(zmodem_caller.ZMODEM_START, timeout=30)
             child = session.child
             started, child.buffer = zmodem_caller.ZMODEM_START + child.buffer, b""
-            start = time.perf_counter()
+            start = time.monotonic()
             got = zmodem_caller.receive_on_fd(child.child_fd, dest, timeout=600, already_read=started)
-            seconds = time.perf_counter() - start
+            seconds = session_seconds(got, start)
             check(got, 0, dest, size, "door and dsz")
             session.wait_end(timeout=60)
         finally:
@@ -108,12 +101,15 @@ def door_on_pty(dsz, payload, dest, size):
 
 
 def report(title, megabytes, rounds, times, ours, theirs):
+    # Each round runs the two back to back, so they meet the same load on the machine; the
+    # ratio is the median of the rounds' own ratios.
     print(title)
-    rates = {}
     for name, seconds in times.items():
-        rates[name] = megabytes / statistics.median(seconds)
-        print(f"  {name:>14}: {rates[name]:7.1f} MB/s (median of {rounds}, {megabytes} MB)")
-    print(f"  throughput ratio {ours} / {theirs}: {rates[ours] / rates[theirs]:.3f}")
+        print(f"  {name:>14}: {megabytes / statistics.median(seconds):7.1f} MB/s median, "
+              f"{megabytes / min(seconds):7.1f} MB/s best ({rounds} rounds of {megabytes} MB)")
+    ratios = [t / o for t, o in zip(times[theirs], times[ours])]
+    print(f"  throughput ratio {ours} / {theirs}: {statistics.median(ratios):.3f} "
+          f"(rounds from {min(ratios):.3f} to {max(ratios):.3f})")
 
 
 def main():
@@ -122,7 +118,7 @@ def main():
     parser.add_argument("--givro", help="the door; with it, the door and dsz are measured on a pty")
     parser.add_argument("--sz", default=shutil.which("sz") or "sz", help="lrzsz's sz")
     parser.add_argument("--megabytes", type=int, default=20)
-    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--rounds", type=int, default=7)
     args = parser.parse_args()
     args.dsz = os.path.abspath(args.dsz)
     if args.givro:

@@ -80,7 +80,7 @@ class DszTest(unittest.TestCase):
         with open(os.path.join(self.root, "dsz.err"), "wb") as err:
             proc = subprocess.Popen([DSZ, "port", "sz", "@" + listing], stdin=slave, stdout=slave,
                                     stderr=err, env=self.env, start_new_session=True)
-        os.close(slave)
+        # The slave stays open here until rz is done, as the door keeps it after dsz returns.
         try:
             got = zmodem_caller.receive_on_fd(master, self.dest, timeout=60)
             self.assertEqual(proc.wait(timeout=30), 0)
@@ -88,6 +88,7 @@ class DszTest(unittest.TestCase):
             if proc.poll() is None:
                 proc.kill()
                 proc.wait()
+            os.close(slave)
             os.close(master)
         self.assertEqual(got.rz_code, 0, got)
         self.assert_received(files)

@@ -18,23 +18,30 @@ import tty
 
 # Every ZMODEM sender opens with a ZRQINIT hex header: "**", ZDLE, 'B', then type 00.
 ZMODEM_START = b"**\x18B00"
+# The receiver's ZFIN, its answer to the sender's at the end of the session.
+ZMODEM_FIN = b"**\x18B08"
+# How long the sender's "OO" may take after the receiver's ZFIN before it counts as lost.
+OVER_AND_OUT_WAIT = 0.5
 
 RZ = shutil.which("rz") or "rz"
 
 
 def _rz_command(extra=()):
-    # Binary, and quiet so that nothing but protocol bytes leaves rz on its standard output.
-    return [RZ, "-b", "-q", *extra]
+    # Binary; quiet, so that nothing but protocol bytes leaves rz on its standard output;
+    # names kept as sent (rz would lower-case a name in capitals).
+    return [RZ, "-b", "-q", "-u", *extra]
 
 
 class Received:
     """How a transfer ended: exit codes, rz's messages, and bytes left over for the test."""
 
-    def __init__(self, rz_code, rz_messages, sender_code=None, leftover=b""):
+    def __init__(self, rz_code, rz_messages, sender_code=None, leftover=b"", session_end=None):
         self.rz_code = rz_code
         self.rz_messages = rz_messages
         self.sender_code = sender_code
         self.leftover = leftover
+        # time.monotonic() when rz closed the session (its ZFIN), when it was seen
+        self.session_end = session_end
 
     def __repr__(self):
         return (f"Received(rz_code={self.rz_code}, sender_code={self.sender_code}, "
@@ -84,7 +91,10 @@ def receive_on_fd(fd, dest, timeout=120, already_read=b""):
     """Answers the sender on fd (a pty master or a socket) with rz receiving into dest.
     already_read holds bytes the test took from fd before (the start of the transfer); rz
     gets them first. Relays until rz ends, then stops reading fd; bytes read from fd that
-    rz did not take are returned as leftover, for the test to go on reading the session."""
+    rz did not take are returned as leftover, for the test to go on reading the session.
+
+    When fd is a pty master, something on the sender's side should hold the pty open until
+    rz ends (the door does), so that the sender's last bytes are not lost to EIO."""
     messages = os.path.join(dest, ".rz-messages")
     # rz runs on a terminal of its own, as a caller's terminal program does: lrzsz's sz on
     # a terminal sends one short frame per acknowledgement to an rz on a pipe.
@@ -99,11 +109,20 @@ def receive_on_fd(fd, dest, timeout=120, already_read=b""):
     to_fd = bytearray()
     deadline = time.monotonic() + timeout
     fd_open = True
+    # lrzsz's sz on a terminal writes its closing "OO" and at once flushes the line, which
+    # on a pty can discard it unread; rz then waits 30 s for it with the files complete.
+    # When it has not come shortly after rz's ZFIN, rz is given it.
+    finished_at = session_end = None
+    rz_tail = b""
     try:
         while rz.poll() is None:
-            if time.monotonic() > deadline:
+            now = time.monotonic()
+            if now > deadline:
                 rz.kill()
                 break
+            if finished_at is not None and now - finished_at > OVER_AND_OUT_WAIT:
+                to_rz += b"OO"
+                finished_at = None
             readers = [rz_pty] + ([fd] if fd_open and len(to_rz) < 1 << 20 else [])
             writers = ([rz_pty] if to_rz else []) + ([fd] if fd_open and to_fd else [])
             readable, writable, _ = select.select(readers, writers, [], 0.05)
@@ -114,9 +133,16 @@ def receive_on_fd(fd, dest, timeout=120, already_read=b""):
                 elif data:
                     to_rz += data
             if rz_pty in readable:
-                to_fd += _read(rz_pty) or b""
+                data = _read(rz_pty) or b""
+                if ZMODEM_FIN in rz_tail + data:
+                    finished_at = session_end = time.monotonic()
+                rz_tail = (rz_tail + data)[-len(ZMODEM_FIN):]
+                to_fd += data
             if rz_pty in writable and to_rz:
-                del to_rz[:_write(rz_pty, to_rz)]
+                written = _write(rz_pty, to_rz)
+                if written < 0:
+                    break
+                del to_rz[:written]
             if fd in writable and to_fd:
                 written = _write(fd, to_fd)
                 if written < 0:
@@ -131,14 +157,13 @@ def receive_on_fd(fd, dest, timeout=120, already_read=b""):
                 break
             to_fd += data
         if fd_open and to_fd:
-            os.set_blocking(fd, True)
             _write(fd, to_fd)
     finally:
         os.close(rz_pty)
         code = rz.wait()
     text = _read_messages(messages)
     os.unlink(messages)
-    return Received(code, text, leftover=bytes(to_rz))
+    return Received(code, text, leftover=bytes(to_rz), session_end=session_end)
 
 
 def _read(fd):
