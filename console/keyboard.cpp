@@ -32,9 +32,9 @@ struct ScanRange {
   int Offset;  // added to the scan code
 };
 
-// Extended keys the Manager knows; every other scan code is discarded. From 80h up the
-// codes fold down by 122 (S + 6), so Alt-F9 to Alt-F12 share 143 to 146 with Shift-Tab
-// and Alt-Q, Alt-W, Alt-E.
+// Extended keys the Manager knows; every other scan code is discarded. S + 128 would not
+// fit a byte from 80h up, so those take S + 6, and Ctrl-F11, Ctrl-F12, Alt-F11 and Alt-F12
+// share 143 to 146 with Shift-Tab, Alt-Q, Alt-W and Alt-E.
 constexpr std::array<ScanRange, 10> ScanRanges{{
     {0x0F, 0x0F, 128},  // Shift-Tab
     {0x10, 0x19, 128},  // Alt-Q .. Alt-P
