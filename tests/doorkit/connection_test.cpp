@@ -31,7 +31,7 @@ std::string Door32(const std::string& comm, int fd, const std::string& baud, con
          "\r\nTEST BBS\r\n1\r\nJohn Smith\r\nJohnny\r\n50\r\n" + minutes + "\r\n1\r\n3\r\n";
 }
 
-// Reads from Fd until Wanted has come or two seconds passed; returns all that came.
+// Reads from Fd until Wanted has come or five seconds passed; returns all that came.
 std::string ReadUntil(int fd, const std::string& wanted) {
   std::string got;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
