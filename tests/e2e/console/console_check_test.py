@@ -15,6 +15,11 @@ PROGRAM = None
 TOO_SMALL = "GIVRO Manager needs a terminal of at least 80x25"
 
 
+def raw(text):
+    """send-keys arguments that type the bytes exactly as a terminal would send them."""
+    return ["-H", *(f"{byte:02x}" for byte in text.encode())]
+
+
 class Session:
     """One run of the program in its own tmux server; after the program ends, its shell
     records the exit code and the terminal's modes and stays, so they can be read."""
@@ -114,6 +119,11 @@ class ConsoleCheck(unittest.TestCase):
             (["BTab"], "Key 143 extended"),
             (["Escape"], "Key 27 typed"),
             (["-l", "ü"], "Key 129 typed"),
+            # The mouse as the terminal reports it (SGR): a left click, motion four rows
+            # down, a right click.
+            (raw("\x1b[<0;10;5M\x1b[<0;10;5m"), "Key 133 extended"),
+            (raw("\x1b[<35;40;13M\x1b[<35;40;17M"), "Key 129 extended"),
+            (raw("\x1b[<2;40;17M\x1b[<2;40;17m"), "Key 132 extended"),
         ]
         for keys, line in cases:
             self.session.keys(*keys)
