@@ -38,7 +38,9 @@ void Draw_Screen() {
 
 void Show_Log(const std::deque<std::string>& log) {
   int row = LogTop;
-  for (const auto& line : log) console::Write_Color(2, static_cast<std::uint8_t>(row++), 7, 0, console::Fit_Left(line, 40, ' '));
+  for (const auto& line : log) {
+    console::Write_Color(2, static_cast<std::uint8_t>(row++), 7, 0, console::Fit_Left(line, 40, ' '));
+  }
 }
 
 }  // namespace

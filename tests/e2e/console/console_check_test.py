@@ -101,7 +101,8 @@ class ConsoleCheck(unittest.TestCase):
             self.assertIn(corners, rows[2], screen)
         for corners in ("┘", "╝", "╜", "╛"):
             self.assertIn(corners, rows[8], screen)
-        self.assertIn("☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂", rows[10], screen)
+        pictures = "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂"
+        self.assertIn(pictures, rows[10], screen)
         coloured = self.session.tmux("capture-pane", "-p", "-e", "-t", "check")
         # Yellow on blue, white on red: the PC colours in the terminal's numbering.
         self.assertRegex(coloured, r"\x1b\[[0-9;]*93[;m]")
