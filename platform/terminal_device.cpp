@@ -61,11 +61,12 @@ TerminalStrings Read_Strings() {
   }
   s.HideCursor = ti::String("civis");
   s.ShowCursor = ti::String("cnorm");
-  // The cursor-style extension where the terminal has it (2: steady block); otherwise
-  // the "very visible" cursor, which is a block on the Linux console.
+  // The cursor-style extension where the terminal has it (2 a steady block, 0 the user's
+  // own cursor; its Se string forces a block on xterm); otherwise the "very visible"
+  // cursor, which is a block on the Linux console.
   std::string style = ti::String("Ss");
   s.BlockCursor = style.empty() ? ti::String("cvvis") : ti::Expand(style, 2);
-  s.NormalCursor = style.empty() ? s.ShowCursor : ti::String("Se");
+  s.NormalCursor = style.empty() ? s.ShowCursor : ti::Expand(style, 0);
   s.AvoidLastCell = ti::Flag("am") && !ti::Flag("xenl");
   return s;
 }
@@ -139,7 +140,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(const TerminalOptions& opti
   }
   terminal_restore::Change(ti::String("smkx"), ti::String("rmkx"));
   // Last on the list, so first undone: plain text and the normal cursor.
-  terminal_restore::Change("", reset + ti::String("cnorm") + ti::String("Se"));
+  terminal_restore::Change("", reset + ti::String("cnorm") + ti::Expand(ti::String("Ss"), 0));
 
   device->Bell_ = ti::String("bel");
   if (device->Bell_.empty()) device->Bell_ = "\a";

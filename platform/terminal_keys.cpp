@@ -52,6 +52,7 @@ constexpr std::array<std::array<std::uint8_t, 4>, 23> ScanCodes = {{
     {0x86, 0x88, 0x8A, 0x8C},  // F12
     {0x0F, 0x0F, 0x94, 0xA5},  // Shift-Tab
 }};
+static_assert(ScanCodes.size() == static_cast<std::size_t>(TerminalKey::ShiftTab) + 1);
 
 std::uint8_t Scan_Of(TerminalKey key, Mods mods) {
   const auto& codes = ScanCodes[static_cast<std::size_t>(key)];

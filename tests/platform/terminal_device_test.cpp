@@ -53,7 +53,9 @@ class Pty {
     }
     return out;
   }
-  void Type(const std::string& bytes) { ASSERT_EQ(write(Master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(Master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
 
   bool Cooked() const {
     termios modes{};

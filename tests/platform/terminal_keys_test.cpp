@@ -16,15 +16,16 @@ std::string Describe(const std::vector<TerminalInput>& events) {
   std::string text;
   char item[32];
   for (const auto& e : events) {
+    using Kind = TerminalInput::Kind;
     switch (e.What) {
-      case TerminalInput::Kind::Key:
+      case Kind::Key:
         if (e.Key.Char != 0) std::snprintf(item, sizeof item, "c%02X", e.Key.Char);
         else std::snprintf(item, sizeof item, "s%02X", e.Key.Scan);
         break;
-      case TerminalInput::Kind::MouseDown: std::snprintf(item, sizeof item, "down%d@%d,%d", e.Button, e.Column, e.Row); break;
-      case TerminalInput::Kind::MouseUp: std::snprintf(item, sizeof item, "up%d@%d,%d", e.Button, e.Column, e.Row); break;
-      case TerminalInput::Kind::Wheel: std::snprintf(item, sizeof item, "wheel%d", e.Button); break;
-      case TerminalInput::Kind::MouseMove: std::snprintf(item, sizeof item, "move@%d,%d", e.Column, e.Row); break;
+      case Kind::MouseDown: std::snprintf(item, sizeof item, "down%d@%d,%d", e.Button, e.Column, e.Row); break;
+      case Kind::MouseUp: std::snprintf(item, sizeof item, "up%d@%d,%d", e.Button, e.Column, e.Row); break;
+      case Kind::Wheel: std::snprintf(item, sizeof item, "wheel%d", e.Button); break;
+      case Kind::MouseMove: std::snprintf(item, sizeof item, "move@%d,%d", e.Column, e.Row); break;
     }
     if (!text.empty()) text += ' ';
     text += item;
@@ -185,7 +186,8 @@ TEST(TerminalKeys, GarbageNeitherCrashesNorHoldsBytesForever) {
   for (int round = 0; round < 20000; ++round) {
     std::string bytes;
     for (int n = random() % 6; n > 0; --n) {
-      bytes += random() % 3 == 0 ? std::string(1, static_cast<char>(random())) : pieces[random() % std::size(pieces)];
+      bool anyByte = random() % 3 == 0;
+      bytes += anyByte ? std::string(1, static_cast<char>(random())) : pieces[random() % std::size(pieces)];
     }
     now += random() % 30;
     decoder.Feed(bytes, now);

@@ -150,7 +150,8 @@ TEST(TerminalWriter, MessageIsCentredAndThePageIsSentWholeAfterIt) {
   std::string out;
   writer.Draw_Message(message, out);
   // Row 10 of 20, starting at column 12 of 70.
-  EXPECT_NE(out.find("<9,0>" + std::string(11, ' ') + message + std::string(11, ' ') + "<10,0>"), std::string::npos);
+  const std::string row10 = "<9,0>" + std::string(11, ' ') + message + std::string(11, ' ') + "<10,0>";
+  EXPECT_NE(out.find(row10), std::string::npos);
   EXPECT_EQ(out.substr(out.size() - 3), "<h>");
 
   writer.Set_Size(80, 25);
