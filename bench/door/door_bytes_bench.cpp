@@ -1,8 +1,9 @@
 // The bytes a door session puts on the caller's line: the markup driver, which sends only
 // what changed and the shortest cursor move, against a naive encoder that sends a full
 // position and a full colour at every move and colour change. Reported as counters:
-// caller_bytes per session, and naive_over_driver, how many times more the naive encoder
-// sends for the same session.
+// caller_bytes per session; naive_over_driver, how many times more the naive encoder sends
+// for the same session; and control_naive_over_driver, the same for the bytes that are not
+// the session's text (which both send alike).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -22,6 +23,8 @@ using doorkit::CallerTerminal;
 class NaiveDriver : public doorkit::OutputDriver {
  public:
   NaiveDriver(CallerTerminal terminal, std::string& sent) : Terminal_(terminal), Sent_(sent) {}
+
+  std::size_t TextBytes() const { return TextBytes_; }
 
   void Write(std::string_view text) override {
     for (std::size_t at = 0; at < text.size() || at == 0; at += 128) {
@@ -81,6 +84,7 @@ class NaiveDriver : public doorkit::OutputDriver {
     if (code.Letter == 'A') SetAttribute(static_cast<std::uint8_t>(door::ReadMarkupNumber(code.Argument).Value));
   }
   void Produce(char ch) {
+    ++TextBytes_;
     Sent_ += ch;
     Screen_.Put(static_cast<std::uint8_t>(ch));
   }
@@ -90,6 +94,7 @@ class NaiveDriver : public doorkit::OutputDriver {
   platform::TextPage Page_;
   door::LocalAnsi Screen_{Page_};
   door::MarkupParser Markup_;
+  std::size_t TextBytes_ = 0;
 };
 
 std::size_t DriverBytes(CallerTerminal terminal) {
@@ -100,10 +105,11 @@ std::size_t DriverBytes(CallerTerminal terminal) {
   return bytes;
 }
 
-std::size_t NaiveBytes(CallerTerminal terminal) {
+std::size_t NaiveBytes(CallerTerminal terminal, std::size_t* textBytes = nullptr) {
   std::string sent;
   NaiveDriver driver(terminal, sent);
   door_test::DoorSession(driver).Run();
+  if (textBytes != nullptr) *textBytes = driver.TextBytes();
   return sent.size();
 }
 
@@ -113,9 +119,13 @@ void Session(benchmark::State& state, CallerTerminal terminal, bool naive) {
     bytes = naive ? NaiveBytes(terminal) : DriverBytes(terminal);
     benchmark::DoNotOptimize(bytes);
   }
+  std::size_t text = 0;
+  const auto naiveBytes = static_cast<double>(NaiveBytes(terminal, &text));
+  const auto driverBytes = static_cast<double>(DriverBytes(terminal));
   state.counters["caller_bytes"] = static_cast<double>(bytes);
-  state.counters["naive_over_driver"] =
-      static_cast<double>(NaiveBytes(terminal)) / static_cast<double>(DriverBytes(terminal));
+  state.counters["naive_over_driver"] = naiveBytes / driverBytes;
+  state.counters["control_naive_over_driver"] =
+      (naiveBytes - static_cast<double>(text)) / (driverBytes - static_cast<double>(text));
 }
 
 void BM_AnsiSession_Driver(benchmark::State& state) { Session(state, CallerTerminal::Ansi, false); }
