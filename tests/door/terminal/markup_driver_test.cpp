@@ -393,6 +393,10 @@ TEST(MarkupAvatarTest, CommandsInTextAreCarriedOutLocallyAndSentUnchanged) {
       {{"abcd" + Bytes({22, 8, 1, 2, 22, 9}) + "X"}, "abcd" + Bytes({22, 8, 1, 2, 22, 9}) + "X", "aXbcd"},
       {{"abcd" + Bytes({22, 8, 1, 2, 22, 14})}, "abcd" + Bytes({22, 8, 1, 2, 22, 14}), "acd"},
       {{Bytes({22, 25, 2}) + "ab" + Bytes({3})}, Bytes({22, 25, 2}) + "ab" + Bytes({3}), "ababab"},
+      {{"abc" + Bytes({22, 8, 1, 1, 22, 12, 7, 1, 2})}, "abc" + Bytes({22, 8, 1, 1, 22, 12, 7, 1, 2}), "  c"},
+      {{"abc" + Bytes({22, 8, 1, 2, 22, 13, 7, 'x', 2, 3})}, "abc" + Bytes({22, 8, 1, 2, 22, 13, 7, 'x', 2, 3}),
+       "axxx"},
+      {{"a\r\nb" + Bytes({22, 10, 1, 1, 1, 2, 80})}, "a\r\nb" + Bytes({22, 10, 1, 1, 1, 2, 80}), "b"},
       // Bytes that cannot begin a command are text.
       {{Bytes({22, 99}) + "q"}, Bytes({22, 99}) + "q", Bytes({22, 99}) + "q"},
   };
