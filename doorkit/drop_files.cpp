@@ -272,8 +272,9 @@ DropFileResult ReadDropFile(const std::string& argument) {
   if (isFolder) {
     location = FindDropFile(given, environmentNode);
     if (!location) {
-      result.Error = "givro: no drop file (DOOR32.SYS, EXITINFO.BBS, DOOR.SYS or DORINFO1.DEF) in " +
-                     platform::Absolute_Path(given);
+      std::string shown = platform::Absolute_Path(given);
+      if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+      result.Error = "givro: no drop file (DOOR32.SYS, EXITINFO.BBS, DOOR.SYS or DORINFO1.DEF) in " + shown;
       return result;
     }
   } else {

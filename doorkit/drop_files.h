@@ -13,6 +13,7 @@ enum class DropFormat { Door32Sys, DoorSys, DorInfo, ExitInfo };
 
 // What a drop file tells the kit about the call.
 struct DropFileData {
+  DropFileData() { Caller.Node = 0; }
   CallerInfo Caller;  // Caller.Node is 0 when the file gives no node
   bool Local = false;  // speed 0 or COM0: the sysop at this terminal
   int CommType = -1;   // DOOR32.SYS only: 0 local, 1 serial, 2 socket

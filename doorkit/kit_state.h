@@ -55,8 +55,8 @@ KitState& Kit();
 
 // The screen device handed to a local call before Startup; null for the terminal.
 platform::ScreenDevice*& InjectedLocalDevice();
-// The terminal back end for a local call; null when this build has none.
-std::unique_ptr<platform::ScreenDevice> OpenLocalTerminal();
+// The terminal back end for a local call; null with a sentence in error when there is none.
+std::unique_ptr<platform::ScreenDevice> OpenLocalTerminal(std::string& error);
 
 // The words of a command line, split at blanks.
 std::vector<std::string> CommandWords(std::string_view commandLine);

@@ -31,6 +31,12 @@ void RunProgram(std::string_view commandLine) {
   KitState& kit = Kit();
   if (kit.Local && kit.Device != nullptr) kit.Device->Show(kit.Screen);
   kit.Line.Drain();
+  // The child gets this terminal as it was; the local screen comes back afterwards.
+  const bool reopen = kit.OwnDevice != nullptr;
+  if (reopen) {
+    kit.Device = nullptr;
+    kit.OwnDevice.reset();
+  }
 
   platform::ChildIo io;
   if (kit.Line.IsOpen() && kit.Line.OwnsDescriptor()) io.StdIn = io.StdOut = kit.Line.ReadFd();
@@ -42,6 +48,13 @@ void RunProgram(std::string_view commandLine) {
   platform::Run_Program(program, words, io, true);
   if (devNull >= 0) close(devNull);
 
+  if (reopen) {
+    std::string error;
+    kit.OwnDevice = OpenLocalTerminal(error);
+    kit.Device = kit.OwnDevice.get();
+    if (kit.Device == nullptr) End(0);
+    kit.Device->Show(kit.Screen);
+  }
   kit.Line.ReapplyRawMode();
   // The transfer took the caller's attention; the idle clock starts afresh.
   NoteKeyActivity();
