@@ -1,0 +1,105 @@
+#include "door/door_main.h"
+
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "door/door_state.h"
+#include "door/download.h"
+#include "door/file_grid.h"
+#include "door/file_info.h"
+#include "door/menu_bar.h"
+#include "door/offer_table.h"
+#include "doorkit/doorkit.h"
+#include "platform/file_names.h"
+#include "queue/queue_rewrite.h"
+
+namespace door {
+namespace {
+
+constexpr std::size_t RequiredMemory = 4088;
+constexpr std::uint8_t ScanUp = 72;
+constexpr std::uint8_t ScanDown = 80;
+constexpr std::uint8_t ScanCtrlPgUp = 132;
+constexpr std::uint8_t ScanCtrlPgDn = 118;
+
+// A start-up check failed: the reason in light red at the top left, then the end.
+[[noreturn]] void FailStartup(std::string_view shown, std::string_view logged) {
+  doorkit::WriteLine("\xFE  " + std::string(shown));
+  doorkit::Log(logged);
+  EndDoor();
+}
+
+// The sysop's minute keys move off the arrows so that the local arrow keys reach the door.
+void FreeArrowKeys() {
+  doorkit::SetHotKey(ScanCtrlPgUp, doorkit::HotKey(ScanUp));
+  doorkit::SetHotKey(ScanCtrlPgDn, doorkit::HotKey(ScanDown));
+  doorkit::SetHotKey(ScanUp, nullptr);
+  doorkit::SetHotKey(ScanDown, nullptr);
+  doorkit::SetStatusBarFrozen(true);
+}
+
+bool ReadConfig(const std::string& folder, queue::ConfigRecord& config) {
+  platform::RecordFile file(queue::ConfigRecord::Bytes);
+  if (file.Open(platform::Existing_Name(folder, queue::ConfigFileName)) != 0) return false;
+  const bool read = queue::Read_Config(file, config) == 0;
+  return file.Close() == 0 && read;
+}
+
+}  // namespace
+
+void RunStartupChecks(DoorState& door) {
+  SetColors(7, 0);
+  doorkit::ClearScreen();
+  SetColors(12, 0);
+
+  if (FreeMemory() < RequiredMemory) FailStartup("Not enough memory!", "GV: Not enough memory to store download list");
+  door.Offers.reset(new (std::nothrow) OfferTable());
+  if (!door.Offers) FailStartup("Not enough memory!", "GV: Not enough memory to store download list");
+
+  const std::string& folder = doorkit::DoorDirectory();
+  if (!ReadConfig(folder, door.Config)) FailStartup("Couldn't read config file!", "GV: Couldn't read config file!");
+  if (door.QueueFile.Open(platform::Existing_Name(folder, queue::QueueFileName)) != 0)
+    FailStartup("Couldn't open data file!", "GV: Couldn't open data file!");
+}
+
+void RunDoor(int argc, char** argv) {
+  doorkit::Startup(argc, argv);
+  doorkit::Log("GV: Givro v1.0");
+  doorkit::StatusBarPage(10);
+  FreeArrowKeys();
+  SetColors(7, 0);
+  doorkit::ClearScreen();
+
+  DoorState& door = Door();
+  RunStartupChecks(door);
+
+  const doorkit::CallerInfo& caller = doorkit::Caller();
+  if (!HasCallerEntry(door.QueueFile, caller)) {
+    doorkit::Log("GV: Terminating, no files found for " + caller.Name);
+    EndDoor();
+  }
+  LoadOfferTable(door.QueueFile, caller, *door.Offers);
+
+  doorkit::ShowDisplayFile(door.Config.AnsiPath.Str(), "", false);
+  DrawFileGrid();
+
+  for (;;) {
+    switch (RunMenuBar()) {
+      case MenuDownload:
+        StartDownload();
+        EndDoor();
+      case MenuTagUntag:
+        TagFiles();
+        DrawFileGrid();
+        break;
+      case MenuFilesInfo:
+        ShowFileInfo();
+        break;
+      default:
+        EndDoor();
+    }
+  }
+}
+
+}  // namespace door

@@ -1,0 +1,54 @@
+#include "door/door_state.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "doorkit/doorkit.h"
+
+namespace door {
+namespace {
+
+std::optional<std::size_t>& FreeMemoryOverride() {
+  static std::optional<std::size_t> bytes;
+  return bytes;
+}
+
+}  // namespace
+
+DoorState& Door() {
+  static DoorState state;
+  return state;
+}
+
+void SetColors(int foreground, int background) {
+  doorkit::SetForeground(foreground);
+  doorkit::SetBackground(background);
+}
+
+void SetColors(queue::ColorPair pair) { SetColors(pair.Fg, pair.Bg); }
+
+std::size_t FreeMemory() {
+  return FreeMemoryOverride().value_or(std::numeric_limits<std::size_t>::max());
+}
+
+void SetFreeMemoryForTest(std::optional<std::size_t> bytes) { FreeMemoryOverride() = bytes; }
+
+bool WritePageDump(const std::string& path) {
+  const platform::TextPage& page = doorkit::LocalScreen();
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  const std::size_t cells = static_cast<std::size_t>(platform::PageColumns) * static_cast<std::size_t>(page.Rows());
+  const bool written = std::fwrite(page.Cells(), sizeof(platform::TextCell), cells, out) == cells;
+  return std::fclose(out) == 0 && written;
+}
+
+void EndDoor() {
+  if (const char* path = std::getenv("GIVRO_PAGE_DUMP"); path != nullptr && *path != '\0') WritePageDump(path);
+  // A caller who hung up during the transfer shows in the log as such; the clean-up after
+  // it runs no watch of its own.
+  doorkit::Watch();
+  doorkit::End(0);
+}
+
+}  // namespace door

@@ -1,0 +1,42 @@
+// What the door keeps for the whole call, and the small operations every screen of it uses.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "door/offer_table.h"
+#include "platform/record_file.h"
+#include "queue/records.h"
+
+namespace door {
+
+struct DoorState {
+  queue::ConfigRecord Config;
+  // Open from start-up to the end of the call.
+  platform::RecordFile QueueFile{queue::QueueEntry::Bytes};
+  // Allocated once at start-up and kept to the end.
+  std::unique_ptr<OfferTable> Offers;
+};
+
+DoorState& Door();
+
+// The kit's set-foreground, then its set-background.
+void SetColors(int foreground, int background);
+void SetColors(queue::ColorPair pair);
+
+// Free memory as the start-up check sees it; plentiful unless a test sets a figure.
+std::size_t FreeMemory();
+void SetFreeMemoryForTest(std::optional<std::size_t> bytes);
+
+// Writes the local page, when GIVRO_PAGE_DUMP names a file, then ends the call with exit
+// code 0 through the kit's exit path.
+[[noreturn]] void EndDoor();
+
+// The local page as 25 rows of 80 (character, attribute) byte pairs, as PC text memory
+// holds it.
+bool WritePageDump(const std::string& path);
+
+}  // namespace door

@@ -1,0 +1,147 @@
+#include "door/file_grid.h"
+
+#include <algorithm>
+
+#include "door/door_state.h"
+#include "door/fatal_sites.h"
+#include "door/terminal/markup.h"
+#include "doorkit/doorkit.h"
+#include "platform/fatal_stop.h"
+#include "queue/queue_rewrite.h"
+
+namespace door {
+namespace {
+
+constexpr std::uint8_t KeyEsc = 27;
+constexpr std::uint8_t KeySpace = 32;
+constexpr std::uint8_t ScanUp = 72;
+constexpr std::uint8_t ScanDown = 80;
+constexpr std::uint8_t ScanLeft = 75;
+constexpr std::uint8_t ScanRight = 77;
+
+constexpr std::string_view HelpLine =
+    "`c:`a7:[`a15:Arrow Keys`a7:] Move  [`a15:SPACE`a7:] Tag or Untag  [`a15:ESC`a7:] Accept  "
+    "`a15:TAGGED `a15:untagged";
+
+void DrawCell(GridCell cell, queue::ColorPair colour) {
+  const OfferSlot& slot = (*Door().Offers)[static_cast<std::size_t>(GridLayout::SlotIndex(cell))];
+  doorkit::GoTo(GridLayout::ScreenColumn(cell.Column), GridLayout::ScreenRow(cell.Row));
+  SetColors(colour);
+  doorkit::Write(MarkupLiteral(DisplayText(slot)));
+}
+
+queue::ColorPair OwnColour(const OfferSlot& slot) {
+  const queue::ConfigRecord& config = Door().Config;
+  return slot.Tagged != 0 ? config.TaggedNameColor : config.NormalNameColor;
+}
+
+}  // namespace
+
+std::string ShortName(std::string_view path) {
+  const auto slash = path.find_last_of('/');
+  std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  if (name.size() < 12) name.append(12 - name.size(), ' ');
+  return name;
+}
+
+std::string DisplayText(const OfferSlot& slot) {
+  const std::string name = ShortName(slot.FileName);
+  return slot.Tagged != 0 ? doorkit::UpperCase(name) : doorkit::LowerCase(name);
+}
+
+int GridLayout::Columns() const { return Count <= 10 ? 1 : Count <= 20 ? 2 : 3; }
+
+int GridLayout::Height(int column) const { return std::clamp(Count - 10 * (column - 1), 0, 10); }
+
+GridCell GridLayout::Move(GridCell cursor, std::uint8_t scan) const {
+  switch (scan) {
+    case ScanDown:
+      if (cursor.Row < Height(cursor.Column)) ++cursor.Row;
+      break;
+    case ScanUp:
+      if (cursor.Row > 1) --cursor.Row;
+      break;
+    case ScanLeft:
+      if (cursor.Column > 1) --cursor.Column;
+      cursor.Row = std::min(cursor.Row, Height(cursor.Column));
+      break;
+    case ScanRight:
+      if (cursor.Column < Columns()) ++cursor.Column;
+      cursor.Row = std::min(cursor.Row, Height(cursor.Column));
+      break;
+    default:
+      break;
+  }
+  return cursor;
+}
+
+GridCell GridLayout::AdvanceAfterTag(GridCell cursor) const {
+  if (Columns() == 1) {
+    if (cursor.Row < Count) ++cursor.Row;
+  } else if (cursor.Row < Height(cursor.Column)) {
+    ++cursor.Row;
+  } else if (cursor.Column < Columns()) {
+    cursor = {1, cursor.Column + 1};
+  } else {
+    cursor = {1, 1};
+  }
+  return cursor;
+}
+
+void DrawFileGrid() {
+  for (int index = 0; index < OfferSlotCount; ++index) {
+    const OfferSlot& slot = (*Door().Offers)[static_cast<std::size_t>(index)];
+    if (slot.FileName.empty()) continue;
+    DrawCell({index % 10 + 1, index / 10 + 1}, OwnColour(slot));
+  }
+}
+
+bool CanUntagRecord(std::uint64_t recordNo) {
+  platform::RecordFile& queueFile = Door().QueueFile;
+  platform::Fatal_If(queueFile.Seek(recordNo), SiteUntagSeek);
+  queue::QueueEntry entry;
+  platform::Fatal_If(queue::Read_Entry(queueFile, entry), SiteUntagRead);
+  return entry.CanUntag;
+}
+
+void TagFiles() {
+  OfferTable& offers = *Door().Offers;
+  const queue::ConfigRecord& config = Door().Config;
+
+  doorkit::GoTo(1, 23);
+  doorkit::ClearToEndOfLine();
+  doorkit::Write(HelpLine);
+
+  const GridLayout layout{LoadedCount(offers)};
+  DrawFileGrid();
+
+  GridCell cursor;
+  GridCell previous;
+  auto slotAt = [&](GridCell cell) -> OfferSlot& {
+    return offers[static_cast<std::size_t>(GridLayout::SlotIndex(cell))];
+  };
+  for (;;) {
+    // With no file loaded there is no cell to highlight; only ESC does anything then.
+    if (layout.Count > 0) {
+      DrawCell(cursor, config.MenuBarColor);
+      if (previous != cursor) DrawCell(previous, OwnColour(slotAt(previous)));
+      doorkit::GoTo(GridLayout::ScreenColumn(cursor.Column), GridLayout::ScreenRow(cursor.Row));
+    }
+    previous = cursor;
+
+    const std::uint8_t key = doorkit::ReadKey();
+    if (key == KeyEsc) return;
+    if (key == 0) {
+      const std::uint8_t scan = doorkit::ReadKey();
+      if (layout.Count > 0) cursor = layout.Move(cursor, scan);
+    } else if (key == KeySpace && layout.Count > 0) {
+      OfferSlot& slot = slotAt(cursor);
+      if (!CanUntagRecord(slot.RecordNo)) continue;
+      slot.Tagged = slot.Tagged != 0 ? 0 : 1;
+      DrawCell(cursor, OwnColour(slot));
+      cursor = layout.AdvanceAfterTag(cursor);
+    }
+  }
+}
+
+}  // namespace door

@@ -1,0 +1,127 @@
+#include "door/offer_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "queue/queue_rewrite.h"
+#include "tests/support/temp_folder.h"
+
+namespace door {
+namespace {
+
+queue::QueueEntry Entry(std::string_view user, std::string_view file = "/files/A.ZIP") {
+  queue::QueueEntry entry;
+  entry.UserName.Assign(user);
+  entry.FileName.Assign(file);
+  return entry;
+}
+
+doorkit::CallerInfo Caller(std::string name, std::string handle) {
+  doorkit::CallerInfo caller;
+  caller.Name = std::move(name);
+  caller.Handle = std::move(handle);
+  return caller;
+}
+
+TEST(EntryMatchesCallerTest, ComparesWholeUpperCasedNamesThenTheHandle) {
+  struct Case {
+    std::string User, Name, Handle;
+    bool Matches;
+  };
+  const std::vector<Case> cases = {
+      {"JOHN DOE", "John Doe", "jd", true},
+      {"JD", "John Doe", "jd", true},                    // under the handle
+      {"M\x9A" "LLER", "m\x81ller", "x", true},          // small u-umlaut matches the capital
+      {"\xA5O\x90L", "\xA4o\x82l", "", true},            // n-tilde and e-acute
+      {"JOHN DOE ", "John Doe", "jd", false},            // nothing trimmed
+      {"JOHN", "John Doe", "jd", false},                 // no prefix match
+      {"", "John Doe", "", true},                        // empty name, empty handle
+      {"", "John Doe", "jd", false},
+      {"\x81", "\x9A", "", true},                        // only the caller's side is small
+      {"\xE1", "\xE1", "", true},                        // other bytes compared unchanged
+      {"\xE1", "\xE0", "", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EntryMatchesCaller(Entry(c.User), Caller(c.Name, c.Handle)), c.Matches)
+        << "user '" << c.User << "' name '" << c.Name << "' handle '" << c.Handle << "'";
+  }
+}
+
+class OfferTableTest : public ::testing::Test {
+ protected:
+  void Write_Queue(const std::vector<queue::QueueEntry>& entries) {
+    std::string bytes;
+    for (const queue::QueueEntry& entry : entries) {
+      const queue::QueueBytes raw = queue::Encode_Queue_Entry(entry);
+      bytes.append(reinterpret_cast<const char*>(raw.data()), raw.size());
+    }
+    test_support::Write_File(Folder / "GIVRO.DAT", bytes);
+    ASSERT_EQ(Queue.Open(Folder / "GIVRO.DAT"), 0);
+  }
+
+  test_support::TempFolder Folder;
+  platform::RecordFile Queue{queue::QueueEntry::Bytes};
+  const doorkit::CallerInfo Demo = Caller("Demo User", "demo");
+};
+
+TEST_F(OfferTableTest, LoadsTheFirstThirtyMatchesInFileOrderAllTagged) {
+  std::vector<queue::QueueEntry> entries;
+  for (int i = 0; i < 31; ++i) {
+    entries.push_back(Entry("SOMEONE ELSE", "/other/" + std::to_string(i)));
+    entries.push_back(Entry(i % 2 ? "DEMO" : "DEMO USER", "/files/F" + std::to_string(i) + ".ZIP"));
+  }
+  Write_Queue(entries);
+
+  ASSERT_TRUE(HasCallerEntry(Queue, Demo));
+  OfferTable table;
+  table[0].FileName = "left over";
+  LoadOfferTable(Queue, Demo, table);
+
+  EXPECT_EQ(LoadedCount(table), 30);
+  for (int k = 0; k < 30; ++k) {
+    EXPECT_EQ(table[k].FileName, "/files/F" + std::to_string(k) + ".ZIP");
+    EXPECT_EQ(table[k].RecordNo, static_cast<std::uint64_t>(2 * k + 1));
+    EXPECT_EQ(table[k].Tagged, 1);
+  }
+  EXPECT_TRUE(IsOffered(table, 59));
+  EXPECT_FALSE(IsOffered(table, 61)) << "the 31st match is not offered";
+  EXPECT_FALSE(IsOffered(table, 0));
+}
+
+TEST_F(OfferTableTest, NoMatchOrAnEmptyQueueLeavesTheTableEmpty) {
+  Write_Queue({});
+  EXPECT_FALSE(HasCallerEntry(Queue, Demo));
+  Queue.Close();
+  Write_Queue({Entry("SOMEBODY"), Entry("DEMO USER2")});
+  EXPECT_FALSE(HasCallerEntry(Queue, Demo));
+  OfferTable table;
+  LoadOfferTable(Queue, Demo, table);
+  EXPECT_EQ(LoadedCount(table), 0);
+}
+
+TEST_F(OfferTableTest, MalformedRecordsNeitherOverrunNorLeaveGaps) {
+  Write_Queue({Entry("DEMO", ""), Entry("DEMO", "/files/B.ZIP")});
+  // A length byte far above the field's maximum and a trailing fragment of a record.
+  std::string bytes = test_support::Read_File(Folder / "GIVRO.DAT");
+  queue::QueueEntry wide = Entry("DEMO", std::string(128, 'x'));
+  queue::QueueBytes raw = queue::Encode_Queue_Entry(wide);
+  raw[0] = 255;
+  bytes.append(reinterpret_cast<const char*>(raw.data()), raw.size());
+  bytes += std::string(100, '\x01');
+  Queue.Close();
+  test_support::Write_File(Folder / "GIVRO.DAT", bytes);
+  ASSERT_EQ(Queue.Open(Folder / "GIVRO.DAT"), 0);
+
+  OfferTable table;
+  LoadOfferTable(Queue, Demo, table);
+  ASSERT_EQ(LoadedCount(table), 2);
+  EXPECT_EQ(table[0].FileName, "/files/B.ZIP");
+  EXPECT_EQ(table[0].RecordNo, 1u);
+  EXPECT_EQ(table[1].FileName, std::string(128, 'x'));
+  EXPECT_FALSE(IsOffered(table, 0)) << "an entry without a path is never offered";
+}
+
+}  // namespace
+}  // namespace door

@@ -1,0 +1,107 @@
+import os
+import unittest
+
+from door_harness import (DOWN, MENU_DOWNLOAD, MENU_TAG, SPACE, DoorTestCase, find_text,
+                          queue_entry)
+
+
+class DownloadTest(DoorTestCase, unittest.TestCase):
+    def setUp(self):
+        super().setUp()
+        self.configure()
+
+    def lines(self, name):
+        return self.door.read(name).decode("cp437").split("\r\n")
+
+    def test_download_runs_the_driver_then_drops_every_offered_entry(self):
+        other1 = queue_entry("/srv/other/ONE.ZIP", "SOMEONE", delete_after_sent=True)
+        other2 = queue_entry("/srv/other/TWO.ZIP", "SOMEONE ELSE")
+        gone, untagged, sent = (self.door.make_file(n) for n in ("GONE.ZIP", "UNTAGGED.ZIP", "SENT.ZIP"))
+        self.door.write_queue([other1, queue_entry(gone, "DEMO USER", delete_after_sent=True),
+                               queue_entry(untagged, "DEMO USER"), other2,
+                               queue_entry(sent, "Demo", delete_after_sent=False)])
+        door = self.start(port="7")
+        door.wait_menu()
+        door.choose(MENU_TAG)
+        door.expect("Arrow Keys")
+        door.send(DOWN + SPACE)
+        door.send_esc()
+        door.wait_menu()
+        door.choose(MENU_DOWNLOAD)
+        door.expect("YOU ARE LEECHING ")
+        self.assertEqual(door.wait_end(), 0)
+
+        self.assertTrue(find_text(door.received, "YOU ARE LEECHING ", "2", " FILES! (2 sec wait)"))
+        file_list = self.door.file("FILES.LST")
+        executing = "GV: Executing: dsz.sh       PORT 7 sz @" + file_list
+        self.assertEqual([l[12:] for l in self.lines("dsz-log.txt") if l],
+                         ["GV: Givro v1.0", executing], "the command is logged before the driver runs")
+        self.assertEqual(self.door.read("dsz-args.txt").decode().split("\n"), ["PORT", "7", "sz", "@" + file_list, ""])
+        self.assertEqual(self.lines("dsz-list.txt"), [gone, sent, ""])
+        self.assertEqual(self.door.log_lines(), ["GV: Givro v1.0", executing])
+
+        self.assertEqual(self.door.queue_records(), [other1, other2])
+        self.assertFalse(os.path.exists(gone))
+        self.assertTrue(os.path.exists(untagged))
+        self.assertTrue(os.path.exists(sent))
+        self.assertFalse(self.door.exists("FILES.LST"))
+        self.assertFalse(self.door.exists("GIVRODAT.TMP"))
+        self.assertTrue(door.terminal_restored())
+
+    def test_everything_untagged_still_empties_the_offer_from_the_queue(self):
+        marked = self.door.make_file("MARKED.ZIP")
+        self.door.write_queue([queue_entry(marked, "DEMO USER", delete_after_sent=True),
+                               queue_entry("/srv/already/GONE.ZIP", "DEMO USER", delete_after_sent=True)])
+        door = self.start()
+        door.wait_menu()
+        door.choose(MENU_TAG)
+        door.expect("Arrow Keys")
+        door.send(SPACE + SPACE)
+        door.send_esc()
+        door.wait_menu()
+        door.choose(MENU_DOWNLOAD)
+        self.assertEqual(door.wait_end(), 0)
+        self.assertTrue(find_text(door.received, "YOU ARE LEECHING ", "0", " FILES!"))
+        self.assertEqual(self.door.read("dsz-list.txt"), b"")
+        self.assertEqual(self.door.read("GIVRO.DAT"), b"")
+        self.assertFalse(os.path.exists(marked))
+        self.assertEqual(self.door.log_lines()[2:], ["GV: Error deleting file: GONE.ZIP    "])
+
+    def test_without_a_port_parameter_the_command_keeps_its_shape(self):
+        self.door.write_queue(self.queue_files(["A.ZIP"]))
+        door = self.start(args=[])
+        door.wait_menu()
+        door.choose(MENU_DOWNLOAD)
+        self.assertEqual(door.wait_end(), 0)
+        self.assertEqual(self.door.log_lines()[1],
+                         "GV: Executing: dsz.sh       PORT  sz @" + self.door.file("FILES.LST"))
+
+    def test_a_driver_that_does_not_exist_still_cleans_up(self):
+        self.configure(dsz_path=self.door.file("no/such/DSZ.COM"))
+        entries = self.queue_files(["A.ZIP"]) + [queue_entry("/x/OTHER.ZIP", "SOMEONE")]
+        self.door.write_queue(entries)
+        door = self.start()
+        door.wait_menu()
+        door.choose(MENU_DOWNLOAD)
+        self.assertEqual(door.wait_end(), 0)
+        self.assertEqual(self.door.log_lines()[1], "GV: Executing: DSZ.COM      PORT 1 sz @" + self.door.file("FILES.LST"))
+        self.assertEqual(self.door.queue_records(), entries[1:])
+        self.assertFalse(self.door.exists("FILES.LST"))
+        self.assertFalse(self.door.exists("GIVRODAT.TMP"))
+
+    def test_a_file_list_that_cannot_be_written_stops_the_download(self):
+        os.mkdir(self.door.file("FILES.LST"))
+        self.door.write_queue(self.queue_files(["A.ZIP"]))
+        before = self.door.read("GIVRO.DAT")
+        door = self.start()
+        door.wait_menu()
+        door.choose(MENU_DOWNLOAD)
+        self.assertEqual(door.wait_end(), 0)
+        self.assertTrue(find_text(door.received, "CANNOT WRITE FILELIST, NO DOWNLOAD POSSIBLE!"))
+        self.assertEqual(self.door.log_lines(), ["GV: Givro v1.0", "GV: Cannot write file list for DSZ, no download!"])
+        self.assertEqual(self.door.read("GIVRO.DAT"), before)
+        self.assertFalse(self.door.exists("dsz-args.txt"))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,46 @@
+import unittest
+
+from door_harness import DOWN, ESC, MENU_EXIT, MENU_TAG, SPACE, DoorTestCase, find_text
+
+
+class CallerTerminalTest(DoorTestCase, unittest.TestCase):
+    """AVATAR and plain callers get the same door in their own terminal language; their
+    cursor keys arrive as ANSI sequences all the same."""
+
+    def setUp(self):
+        super().setUp()
+        self.configure()
+        self.door.write_queue(self.queue_files(["A.ZIP", "B.ZIP"]))
+
+    def run_session(self, emulation):
+        self.door.write_drop(emulation=emulation)
+        door = self.start()
+        door.wait_menu()
+        door.choose(MENU_TAG)
+        door.expect("Arrow Keys")
+        door.send(DOWN + SPACE)
+        door.send_esc()
+        door.wait_menu()
+        door.choose(MENU_EXIT)
+        self.assertEqual(door.wait_end(), 0)
+        return door.received
+
+    def test_avatar_caller(self):
+        received = self.run_session(2)
+        self.assertIn(b"\x16\x01\x03\x0c", received, "clear screen")
+        self.assertRegex(received, rb"\x16\x08\x17\x18(\x16\x01.)?Download", "go to column 24 of row 23")
+        self.assertNotIn(b"\x1b[", received)
+        self.assertIn(b"b.zip       ", received)
+
+    def test_plain_caller(self):
+        received = self.run_session(0)
+        self.assertNotIn(ESC, received)
+        # The clear-screen bytes are the only AVATAR command every caller gets.
+        self.assertNotIn(b"\x16", received.replace(b"\x16\x01\x03\x0c", b""))
+        for text in (b"A.ZIP", b"b.zip", b"Download", b"Tag/Untag", b"Files Info", b"Exit",
+                     b"[Arrow Keys] Move  [SPACE] Tag or Untag  [ESC] Accept  TAGGED untagged"):
+            self.assertIn(text, received)
+
+
+if __name__ == "__main__":
+    unittest.main()

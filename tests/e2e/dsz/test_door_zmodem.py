@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""A real download: givro on a pty runs dsz, and the caller answers with rz."""
+
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import door_harness as dh  # noqa: E402
+import zmodem_caller  # noqa: E402
+
+DSZ = os.environ.get("GIVRO_DSZ", "dsz")
+
+
+class DoorZmodemTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = dh.DoorFolder()
+        self.addCleanup(self.folder.cleanup)
+        self.dest = tempfile.mkdtemp(prefix="givro-caller-")
+        self.addCleanup(shutil.rmtree, self.dest, True)
+        # As a sysop sets it up: dsz linked into the door folder, named by the DSZ path.
+        os.symlink(os.path.abspath(DSZ), self.folder.file("dsz"))
+        self.folder.write_config(dsz_path=self.folder.file("dsz"))
+
+    def make_file(self, name, data):
+        os.makedirs(self.folder.file("files"), exist_ok=True)
+        return self.folder.write(os.path.join("files", name), data)
+
+    def test_tagged_files_arrive_byte_identical_and_untagged_stay_behind(self):
+        files = {"empty.bin": b"", "random.bin": os.urandom(2 * 1024 * 1024 + 5),
+                 "two words.txt": b"a name with a space\r\n"}
+        kept_back = self.make_file("kept back.bin", b"not sent")
+        paths = {name: self.make_file(name, data) for name, data in files.items()}
+        other_user = dh.queue_entry(kept_back, "SOMEONE ELSE")
+        # The first slot is untagged below; the rest go as they are offered, all tagged.
+        self.folder.write_queue([dh.queue_entry(kept_back, "DEMO USER"), other_user] +
+                                [dh.queue_entry(paths[n], "DEMO USER") for n in files])
+
+        session = self.folder.start(extra_env={"DSZ_STDERR": self.folder.file("sz.log")})
+        self.addCleanup(session.kill)
+        session.wait_menu()
+        session.choose(dh.MENU_TAG)
+        session.send(dh.SPACE)
+        session.send_esc()
+        session.wait_menu()
+        session.choose(dh.MENU_DOWNLOAD)
+        session.expect(zmodem_caller.ZMODEM_START, timeout=15)
+
+        child = session.child
+        started = child.buffer
+        child.buffer = b""
+        got = zmodem_caller.receive_on_fd(child.child_fd, self.dest, timeout=60, already_read=started)
+        child.buffer = got.leftover
+        self.assertEqual(got.rz_code, 0, got)
+        self.assertEqual(session.wait_end(), 0)
+
+        received = sorted(n for n in os.listdir(self.dest) if not n.startswith(".rz"))
+        self.assertEqual(received, sorted(files))
+        for name, data in files.items():
+            with open(os.path.join(self.dest, name), "rb") as f:
+                self.assertEqual(f.read(), data, name)
+
+        # Every offered entry left the queue, the sent files and the untagged one alike.
+        self.assertEqual(self.folder.queue_records(), [other_user])
+        self.assertFalse(self.folder.exists("FILES.LST"))
+        self.assertIn("GV: Executing: dsz          PORT 1 sz @" + self.folder.file("FILES.LST"),
+                      self.folder.log_lines())
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1] + sys.argv[1:], verbosity=2)

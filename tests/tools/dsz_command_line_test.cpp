@@ -1,0 +1,67 @@
+#include "tools/dsz/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace dsz {
+namespace {
+
+using Words = std::vector<std::string>;
+
+std::string Describe(const CommandLine& line) {
+  if (!line.Ok) return "refused: " + line.Error;
+  std::string text;
+  for (const SendItem& item : line.Items) text += (item.IsList ? "[list " : "[file ") + item.Name + "]";
+  return text;
+}
+
+TEST(DszCommandLineTest, AcceptedForms) {
+  const struct {
+    Words Args;
+    std::string Expected;
+  } cases[] = {
+      // What the door writes, with and without its port parameter.
+      {{"PORT", "1", "sz", "@/srv/door/FILES.LST"}, "[list /srv/door/FILES.LST]"},
+      {{"PORT", "sz", "@/srv/door/FILES.LST"}, "[list /srv/door/FILES.LST]"},
+      // What a sysop may type.
+      {{"port", "2", "speed", "38400", "sz", "a.zip"}, "[file a.zip]"},
+      {{"Port", "COM1", "SZ", "a.zip", "@more.lst", "b.zip"}, "[file a.zip][list more.lst][file b.zip]"},
+      {{"sz", "a.zip"}, "[file a.zip]"},
+      // After sz every word is a name, however it looks; an empty word names nothing.
+      {{"sz", "-rf", "--help", "port", "two words", "it's;\"x\"", "", "@@x"},
+       "[file -rf][file --help][file port][file two words][file it's;\"x\"][list @x]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    EXPECT_EQ(Describe(Parse_Command_Line(c.Args)), c.Expected);
+  }
+}
+
+TEST(DszCommandLineTest, RefusedForms) {
+  const struct {
+    Words Args;
+    std::string Error;
+  } cases[] = {
+      {{}, "no \"sz\" command was given"},
+      {{"PORT", "1"}, "no \"sz\" command was given"},
+      {{"@FILES.LST"}, "\"@FILES.LST\" is not understood"},
+      {{"PORT", "1", "rz"}, "\"rz\" is not offered; this dsz only sends with sz"},
+      {{"speed", "sz", "a"}, "\"speed\" needs a number"},
+      {{"handshake", "both", "sz", "a"}, "\"handshake\" is not understood"},
+      {{"PORT", "1", "sz"}, "\"sz\" needs files to send or @LIST"},
+      {{"sz", "@"}, "\"@\" needs the name of a file list"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    const CommandLine line = Parse_Command_Line(c.Args);
+    EXPECT_FALSE(line.Ok);
+    EXPECT_EQ(line.Error, c.Error);
+  }
+}
+
+TEST(DszCommandLineTest, SzGetsEachFileAsOneArgumentAfterTheOptions) {
+  EXPECT_EQ(Sz_Arguments({"-y", "two words", "/srv/x;rm -rf"}),
+            (Words{"-b", "-q", "--", "-y", "two words", "/srv/x;rm -rf"}));
+}
+
+}  // namespace
+}  // namespace dsz

@@ -1,0 +1,154 @@
+// Makes a ready door folder for trying the door at this terminal:
+//   givro_demo FOLDER GIVRO DSZ
+// links givro and dsz into FOLDER, queues a few sample files for the demo user, and writes
+// GIVRO.CFG, a welcome screen and a drop file for a local call. An existing FOLDER is
+// filled again from scratch, so every run starts with the same queue.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "platform/record_file.h"
+#include "queue/queue_rewrite.h"
+#include "queue/records.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view DemoUser = "DEMO USER";
+
+struct SampleFile {
+  const char* Name;
+  std::size_t Size;
+  bool DeleteAfterSent;
+  bool CanUntag;
+};
+
+constexpr SampleFile Samples[] = {
+    {"README.TXT", 2'400, false, true},
+    {"NEWS-2026.TXT", 14'000, false, true},
+    {"RULES.TXT", 3'100, false, false},   // the sysop wants every caller to take this one
+    {"ONCEONLY.ZIP", 180'000, true, true},  // removed from disk once it was sent
+    {"BIGFILE.ZIP", 1'500'000, false, true},
+};
+
+bool WriteBytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
+std::string SampleText(const SampleFile& sample) {
+  std::string line = std::string("This is ") + sample.Name + ", a sample file of the GIVRO demo.\r\n";
+  std::string text;
+  while (text.size() + line.size() <= sample.Size) text += line;
+  text.append(sample.Size - text.size(), '.');
+  return text;
+}
+
+// An ANSI screen for rows 1 to 10; the door draws the grid below it and the menu on row 23.
+std::string WelcomeScreen() {
+  const std::string esc = "\x1b[";
+  auto at = [&](int row, int column) { return esc + std::to_string(row) + ";" + std::to_string(column) + "H"; };
+  constexpr int Left = 11, Width = 60;
+  std::string s = esc + "0m" + esc + "2J";
+  s += at(2, Left) + esc + "1;36;44m" + "\xC9" + std::string(Width - 2, '\xCD') + "\xBB";
+  const std::vector<std::pair<std::string, std::string>> lines = {
+      {"1;33", "Welcome to the GIVRO demo"},
+      {"0;37", ""},
+      {"0;37", "The sysop queued these files for you. In Tag/Untag"},
+      {"0;37", "the arrows and SPACE pick them; RULES.TXT stays tagged."},
+      {"0;37", "Files Info tells their size; Download sends them."},
+  };
+  int row = 3;
+  for (const auto& [colour, text] : lines) {
+    const std::size_t inner = Width - 2;
+    if (text.size() > inner) continue;
+    const std::size_t pad = (inner - text.size()) / 2;
+    s += at(row++, Left) + esc + "1;36;44m" + "\xBA" + esc + colour + ";44m" + std::string(pad, ' ') + text +
+         std::string(inner - pad - text.size(), ' ') + esc + "1;36;44m" + "\xBA";
+  }
+  s += at(row, Left) + esc + "1;36;44m" + "\xC8" + std::string(Width - 2, '\xCD') + "\xBC";
+  s += at(10, 19) + esc + "0;1;32m" + "\xFE" + esc + "0;37m" + " Your files " + esc + "1;30m" +
+       std::string(45, '\xC4');
+  s += esc + "0m\r\n";
+  return s;
+}
+
+std::string Door32Drop() {
+  // Comm type 0 and speed 0: the caller is the sysop at this terminal, ANSI, node 1.
+  const char* lines[] = {"0", "0", "0", "GIVRO DEMO", "1", "Demo User", "Demo", "100", "60", "1", "1"};
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + "\r\n";
+  return text;
+}
+
+int Fail(const std::string& what) {
+  std::fprintf(stderr, "givro_demo: %s\n", what.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: givro_demo FOLDER GIVRO DSZ\n");
+    return 2;
+  }
+  const fs::path folder = fs::absolute(argv[1]);
+  const fs::path givro = fs::absolute(argv[2]);
+  const fs::path dsz = fs::absolute(argv[3]);
+  std::error_code error;
+
+  fs::remove_all(folder, error);
+  fs::create_directories(folder / "files", error);
+  if (error) return Fail("cannot create " + folder.string() + ": " + error.message());
+  // Linked, not copied: the link's folder is the door directory, and a rebuild shows at once.
+  fs::create_symlink(givro, folder / "givro", error);
+  if (error) return Fail("cannot link givro: " + error.message());
+  fs::create_symlink(dsz, folder / "dsz", error);
+  if (error) return Fail("cannot link dsz: " + error.message());
+
+  // The queue and the configuration hold paths of at most 128 characters.
+  if ((folder / "files" / "NEWS-2026.TXT").string().size() > queue::PathString::Max)
+    return Fail("the folder path is too long for a queued path (128 characters at most): " + folder.string());
+
+  platform::RecordFile queueFile(queue::QueueEntry::Bytes);
+  if (queueFile.Create((folder / queue::QueueFileName).string()) != 0) return Fail("cannot create GIVRO.DAT");
+  for (const SampleFile& sample : Samples) {
+    const fs::path path = folder / "files" / sample.Name;
+    if (!WriteBytes(path, SampleText(sample))) return Fail("cannot write " + path.string());
+    queue::QueueEntry entry;
+    entry.FileName.Assign(path.string());
+    entry.UserName.Assign(DemoUser);
+    entry.DeleteAfterSent = sample.DeleteAfterSent;
+    entry.CanUntag = sample.CanUntag;
+    if (queue::Write_Entry(queueFile, entry) != 0) return Fail("cannot write GIVRO.DAT");
+  }
+  // Someone else's entry, which the demo caller never sees and which outlives the download.
+  queue::QueueEntry other;
+  other.FileName.Assign((folder / "files" / "README.TXT").string());
+  other.UserName.Assign("ANOTHER CALLER");
+  if (queue::Write_Entry(queueFile, other) != 0 || queueFile.Close() != 0) return Fail("cannot write GIVRO.DAT");
+
+  queue::ConfigRecord config;
+  config.TextColor = {7, 1};         // light grey on blue
+  config.MenuBarColor = {14, 4};     // yellow on red
+  config.TaggedNameColor = {15, 0};  // white
+  config.NormalNameColor = {3, 0};   // cyan
+  config.AnsiPath.Assign((folder / "WELCOME.ANS").string());
+  config.DszPath.Assign((folder / "dsz").string());
+  platform::RecordFile configFile(queue::ConfigRecord::Bytes);
+  if (configFile.Create((folder / queue::ConfigFileName).string()) != 0 || queue::Write_Config(configFile, config) != 0 ||
+      configFile.Close() != 0)
+    return Fail("cannot write GIVRO.CFG");
+
+  if (!WriteBytes(folder / "WELCOME.ANS", WelcomeScreen())) return Fail("cannot write WELCOME.ANS");
+  if (!WriteBytes(folder / "DOOR32.SYS", Door32Drop())) return Fail("cannot write DOOR32.SYS");
+  std::printf("%s\n", folder.c_str());
+  return 0;
+}

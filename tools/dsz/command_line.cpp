@@ -1,0 +1,73 @@
+#include "tools/dsz/command_line.h"
+
+#include <cctype>
+#include <string_view>
+
+namespace dsz {
+namespace {
+
+bool Same_Word(std::string_view word, std::string_view lower) {
+  if (word.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(word[i])) != lower[i]) return false;
+  }
+  return true;
+}
+
+CommandLine Refuse(std::string error) {
+  CommandLine result;
+  result.Error = std::move(error);
+  return result;
+}
+
+}  // namespace
+
+const char* const UsageText =
+    "usage: dsz [port N] [speed N] sz NAME...\n"
+    "  Sends the files with ZMODEM on standard input and output. A NAME is a file, or\n"
+    "  @LIST for a file that lists one file per line. The port and speed are not used.\n";
+
+CommandLine Parse_Command_Line(const std::vector<std::string>& args) {
+  std::size_t i = 0;
+  while (i < args.size() && !Same_Word(args[i], "sz")) {
+    const std::string& word = args[i];
+    if (Same_Word(word, "port")) {
+      // A door started without a port number still writes the word: "port sz @LIST".
+      ++i;
+      if (i < args.size() && !Same_Word(args[i], "sz")) ++i;
+    } else if (Same_Word(word, "speed")) {
+      if (i + 1 >= args.size() || Same_Word(args[i + 1], "sz")) return Refuse("\"speed\" needs a number");
+      i += 2;
+    } else if (Same_Word(word, "rz") || Same_Word(word, "sb") || Same_Word(word, "rb") || Same_Word(word, "sx") ||
+               Same_Word(word, "rx")) {
+      return Refuse("\"" + word + "\" is not offered; this dsz only sends with sz");
+    } else {
+      return Refuse("\"" + word + "\" is not understood");
+    }
+  }
+  if (i == args.size()) return Refuse("no \"sz\" command was given");
+
+  CommandLine result;
+  for (++i; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word.empty()) continue;
+    if (word[0] == '@') {
+      if (word.size() == 1) return Refuse("\"@\" needs the name of a file list");
+      result.Items.push_back({true, word.substr(1)});
+    } else {
+      result.Items.push_back({false, word});
+    }
+  }
+  if (result.Items.empty()) return Refuse("\"sz\" needs files to send or @LIST");
+  result.Ok = true;
+  return result;
+}
+
+std::vector<std::string> Sz_Arguments(const std::vector<std::string>& files) {
+  // "--" ends sz's options, so a name like "-rf" or "--help" is sent as a file.
+  std::vector<std::string> args = {"-b", "-q", "--"};
+  args.insert(args.end(), files.begin(), files.end());
+  return args;
+}
+
+}  // namespace dsz
