@@ -25,8 +25,9 @@ std::vector<std::string> CommandWords(std::string_view commandLine) {
   return words;
 }
 
-void RunProgram(std::string_view commandLine) {
-  std::vector<std::string> words = CommandWords(commandLine);
+void RunProgram(std::string_view commandLine) { RunProgram(CommandWords(commandLine)); }
+
+void RunProgram(const std::vector<std::string>& words) {
   if (words.empty()) return;
   KitState& kit = Kit();
   if (kit.Local && kit.Device != nullptr) kit.Device->Show(kit.Screen);
@@ -43,9 +44,8 @@ void RunProgram(std::string_view commandLine) {
   // The child's complaints must not reach the caller's line.
   const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
   io.StdErr = devNull;
-  const std::string program = words.front();
-  words.erase(words.begin());
-  platform::Run_Program(program, words, io, true);
+  const std::vector<std::string> parameters(words.begin() + 1, words.end());
+  platform::Run_Program(words.front(), parameters, io, true);
   if (devNull >= 0) close(devNull);
 
   if (reopen) {
