@@ -46,7 +46,9 @@ bool ReadConfig(const std::string& folder, queue::ConfigRecord& config) {
   return file.Close() == 0 && read;
 }
 
-void RunChecks(DoorState& door) {
+}  // namespace
+
+void RunStartupChecks(DoorState& door) {
   SetColors(7, 0);
   doorkit::ClearScreen();
   SetColors(12, 0);
@@ -61,8 +63,6 @@ void RunChecks(DoorState& door) {
     FailStartup("Couldn't open data file!", "GV: Couldn't open data file!");
 }
 
-}  // namespace
-
 void RunDoor(int argc, char** argv) {
   doorkit::Startup(argc, argv);
   doorkit::Log("GV: Givro v1.0");
@@ -72,7 +72,7 @@ void RunDoor(int argc, char** argv) {
   doorkit::ClearScreen();
 
   DoorState& door = Door();
-  RunChecks(door);
+  RunStartupChecks(door);
 
   const doorkit::CallerInfo& caller = doorkit::Caller();
   if (!HasCallerEntry(door.QueueFile, caller)) {

@@ -44,10 +44,10 @@ bool WritePageDump(const std::string& path) {
 }
 
 void EndDoor() {
+  if (const char* path = std::getenv("GIVRO_PAGE_DUMP"); path != nullptr && *path != '\0') WritePageDump(path);
   // A caller who hung up during the transfer shows in the log as such; the clean-up after
   // it runs no watch of its own.
   doorkit::Watch();
-  if (const char* path = std::getenv("GIVRO_PAGE_DUMP"); path != nullptr && *path != '\0') WritePageDump(path);
   doorkit::End(0);
 }
 

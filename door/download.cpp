@@ -18,6 +18,14 @@ std::string DszArguments(std::string_view port, std::string_view fileListPath) {
   return words;
 }
 
+std::vector<std::string> DszCommandWords(const std::string& dszPath, std::string_view port,
+                                         std::string_view fileListPath) {
+  std::vector<std::string> words{dszPath};
+  for (std::string& word : doorkit::CommandWords(" PORT " + std::string(port) + " sz")) words.push_back(std::move(word));
+  words.push_back("@" + std::string(fileListPath));
+  return words;
+}
+
 bool WriteFileList(const OfferTable& table, const std::string& path, int& count) {
   count = 0;
   platform::TextFileWriter list;
@@ -81,7 +89,7 @@ void StartDownload() {
   const std::string dszPath = door.Config.DszPath.Str();
   const std::string arguments = DszArguments(doorkit::PortArgument(), fileListPath);
   doorkit::Log("GV: Executing: " + ShortName(dszPath) + arguments);
-  doorkit::RunProgram(dszPath + arguments);
+  doorkit::RunProgram(DszCommandWords(dszPath, doorkit::PortArgument(), fileListPath));
 
   doorkit::RestoreScreenArea(screen);
   CleanUpQueue(door.QueueFile, *door.Offers, fileListPath);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "door/offer_table.h"
 #include "platform/record_file.h"
@@ -12,6 +13,10 @@ namespace door {
 
 // The driver's words after its path: " PORT ", the port, " sz @" and the file list.
 std::string DszArguments(std::string_view port, std::string_view fileListPath);
+// The words the driver is run with: its path whole, then the words of DszArguments, so
+// that a driver path or door folder holding a space still names one file.
+std::vector<std::string> DszCommandWords(const std::string& dszPath, std::string_view port,
+                                         std::string_view fileListPath);
 
 // Writes the tagged slots' paths, CR LF after each, into a new file list; false when it
 // cannot be written (nothing is left behind then). Count is the number of lines.

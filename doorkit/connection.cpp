@@ -26,7 +26,8 @@ void OnCrash(int signal) {
 
 void RestoreAtExit() {
   if (RawFd >= 0) {
-    tcsetattr(RawFd, TCSADRAIN, &SavedTermios);
+    // Now, not after draining: a caller who stopped reading must not hold the door here.
+    tcsetattr(RawFd, TCSANOW, &SavedTermios);
     RawFd = -1;
   }
 }

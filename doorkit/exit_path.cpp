@@ -18,10 +18,12 @@ void RunExitPath() {
   KitState& kit = Kit();
   if (kit.Ending) return;
   kit.Ending = true;
+  // The status rows are never drawn, so there are none to blank.
   if (!kit.Started) return;
-  StatusBarPage(0);
   if (kit.Local && kit.Device != nullptr) kit.Device->Show(kit.Screen);
-  kit.Line.Drain();
+  // After a hang-up signal nobody reads the line any more; waiting for it would only stall
+  // the exit until the host kills the door.
+  if (!HangupSignalled()) kit.Line.Drain();
   kit.Line.Release();
   kit.Device = nullptr;
   kit.OwnDevice.reset();

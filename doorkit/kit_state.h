@@ -55,11 +55,9 @@ KitState& Kit();
 
 // The screen device handed to a local call before Startup; null for the terminal.
 platform::ScreenDevice*& InjectedLocalDevice();
-// The terminal back end for a local call; null when this build has none.
-std::unique_ptr<platform::ScreenDevice> OpenLocalTerminal();
+// The terminal back end for a local call; null with a sentence in error when there is none.
+std::unique_ptr<platform::ScreenDevice> OpenLocalTerminal(std::string& error);
 
-// The words of a command line, split at blanks.
-std::vector<std::string> CommandWords(std::string_view commandLine);
 // "Runtime error N at 0000:SSSS within door, back to the BBS."
 std::string RuntimeErrorLine(int code, std::uint16_t site);
 

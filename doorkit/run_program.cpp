@@ -25,23 +25,36 @@ std::vector<std::string> CommandWords(std::string_view commandLine) {
   return words;
 }
 
-void RunProgram(std::string_view commandLine) {
-  std::vector<std::string> words = CommandWords(commandLine);
+void RunProgram(std::string_view commandLine) { RunProgram(CommandWords(commandLine)); }
+
+void RunProgram(const std::vector<std::string>& words) {
   if (words.empty()) return;
   KitState& kit = Kit();
   if (kit.Local && kit.Device != nullptr) kit.Device->Show(kit.Screen);
   kit.Line.Drain();
+  // The child gets this terminal as it was; the local screen comes back afterwards.
+  const bool reopen = kit.OwnDevice != nullptr;
+  if (reopen) {
+    kit.Device = nullptr;
+    kit.OwnDevice.reset();
+  }
 
   platform::ChildIo io;
   if (kit.Line.IsOpen() && kit.Line.OwnsDescriptor()) io.StdIn = io.StdOut = kit.Line.ReadFd();
   // The child's complaints must not reach the caller's line.
   const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
   io.StdErr = devNull;
-  const std::string program = words.front();
-  words.erase(words.begin());
-  platform::Run_Program(program, words, io, true);
+  const std::vector<std::string> parameters(words.begin() + 1, words.end());
+  platform::Run_Program(words.front(), parameters, io, true);
   if (devNull >= 0) close(devNull);
 
+  if (reopen) {
+    std::string error;
+    kit.OwnDevice = OpenLocalTerminal(error);
+    kit.Device = kit.OwnDevice.get();
+    if (kit.Device == nullptr) End(0);
+    kit.Device->Show(kit.Screen);
+  }
   kit.Line.ReapplyRawMode();
   // The transfer took the caller's attention; the idle clock starts afresh.
   NoteKeyActivity();

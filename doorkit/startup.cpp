@@ -67,10 +67,11 @@ void Startup(int argc, char** argv) {
   if (kit.Local) {
     kit.Device = InjectedLocalDevice();
     if (kit.Device == nullptr) {
-      kit.OwnDevice = OpenLocalTerminal();
+      std::string error;
+      kit.OwnDevice = OpenLocalTerminal(error);
       kit.Device = kit.OwnDevice.get();
+      if (kit.Device == nullptr) StartupFailed("givro: " + error);
     }
-    if (kit.Device == nullptr) StartupFailed("givro: a call at the local console needs a terminal");
   } else if ((drop.Data->CommType == 1 || drop.Data->CommType == 2) && IsInheritedLine(drop.Data->Descriptor)) {
     kit.Line.OpenDescriptor(drop.Data->Descriptor);
   } else {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/terminal_restore.h"
+
 namespace platform {
 namespace {
 
@@ -20,6 +22,8 @@ void Fatal_IO_Stop(int code, std::uint16_t site) {
   bool print = true;
   // A hook that fails again must not loop back into the stop it is serving.
   if (FatalStopHook hook = std::exchange(Hook(), nullptr)) print = hook(code, site);
+  // The report belongs on the normal screen, not on a full-screen page about to vanish.
+  terminal_restore::Restore();
   if (print) {
     std::fprintf(stderr, "Runtime error %d\n", code);
     std::fflush(stderr);

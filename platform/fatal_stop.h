@@ -10,7 +10,8 @@ namespace platform {
 // Runs each program's own exit path before the stop (the Manager restores the terminal,
 // the door logs the runtime-error line). Site names the failing step for the report.
 // The hook returns whether "Runtime error N" should still be printed on standard error;
-// it may also end the program itself.
+// it may also end the program itself. A terminal in full-screen use is put back after the
+// hook and before the report.
 using FatalStopHook = std::function<bool(int code, std::uint16_t site)>;
 
 void Set_Fatal_Stop_Hook(FatalStopHook hook);

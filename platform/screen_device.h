@@ -36,7 +36,8 @@ class ScreenDevice {
   virtual void Show(const TextPage& page) = 0;
 
   // Takes in pending input and waits up to timeoutMs for more (0: do not wait, -1: no
-  // limit). True when a key is waiting in the keyboard buffer.
+  // limit); returns as soon as some came in, a key or the mouse. True when a key is
+  // waiting in the keyboard buffer.
   virtual bool Poll_Input(int timeoutMs) = 0;
   // Removes and returns the next key; only after Poll_Input said one is waiting.
   virtual BiosKey Take_Key() = 0;

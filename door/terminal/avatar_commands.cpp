@@ -65,7 +65,7 @@ void CarryOutAvatar(const std::string& command, LocalAnsi& screen) {
   const auto at = [&](std::size_t i) { return static_cast<int>(Byte(command, i)); };
   screen.SetInsertMode(false);  // every command ends insert mode
   if (at(0) == RepeatCommand) {
-    for (int i = 0; i < at(2); ++i) screen.PutGlyph(Byte(command, 1));
+    for (int i = 0; i < at(2); ++i) screen.Put(Byte(command, 1));
     return;
   }
   if (at(0) != Prefix) return;
@@ -114,7 +114,7 @@ void CarryOutAvatar(const std::string& command, LocalAnsi& screen) {
       const int length = at(2);
       const int count = at(3 + length);
       for (int n = 0; n < count; ++n) {
-        for (int i = 0; i < length; ++i) screen.PutGlyph(Byte(command, 3 + i));
+        for (int i = 0; i < length; ++i) screen.Put(Byte(command, 3 + i));
       }
       break;
     }

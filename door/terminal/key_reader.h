@@ -2,6 +2,13 @@
 // time, with the caller's cursor sequences and control keys turned into the local keyboard's
 // extended keys (0 and a scan code). Reading goes through KeySources, so the decoding is
 // tested without a line or a keyboard.
+//
+// From the caller: ESC [ A, B, C, D, H, K are Up, Down, Right, Left, Home, End; ESC [ and any
+// other byte come as they came, and so does ESC [ with nothing after it; ESC alone is 27
+// once about 100 ms passed without a further byte; 0 and a byte are an extended key, a 0
+// alone is dropped; Ctrl-A, -C, -F, -G, -R, -V and DEL are Ctrl-Left, PgDn, Ctrl-Right, Del,
+// PgUp, Ins and Del. Local keys are taken as the kit gives them (its hot keys and F1 to F10
+// already filtered out).
 #pragma once
 
 #include <cstdint>

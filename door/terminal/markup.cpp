@@ -109,7 +109,8 @@ std::string MarkupLiteral(std::string_view text) {
   std::string safe;
   safe.reserve(text.size());
   for (const char ch : text) {
-    safe += ch;
+    const auto byte = static_cast<unsigned char>(ch);
+    safe += byte < 32 || byte == 127 ? '?' : ch;
     if (ch == '`') safe += '`';
   }
   return safe;

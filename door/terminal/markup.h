@@ -46,7 +46,8 @@ MarkupNumber ReadMarkupNumber(std::string_view argument);
 int CentringColumn(std::string_view chunk);
 
 // A data text (a file or user name) made safe to write: each back-quote is written so that
-// it shows as a back-quote.
+// it shows as a back-quote, and each control byte (0-31, 127) becomes "?", since a name
+// must not clear, move or recolour the caller's screen.
 std::string MarkupLiteral(std::string_view text);
 
 }  // namespace door

@@ -10,7 +10,7 @@ namespace {
 
 using doorkit::CallerTerminal;
 
-constexpr std::uint8_t ClearAttribute = 3;  // cyan on black, as the terminals clear to
+constexpr std::uint8_t ClearAttribute = 3;  // cyan on black: a cleared screen's colour
 constexpr char Esc = 27;
 constexpr char AvatarPrefix = 22;
 constexpr char AvatarClear[] = {AvatarPrefix, 1, ClearAttribute, 12};

@@ -144,5 +144,13 @@ TEST_F(DownloadTest, CommandWordsFollowTheDriverPath) {
   EXPECT_EQ(DszArguments("", "/d/FILES.LST"), " PORT  sz @/d/FILES.LST");
 }
 
+TEST_F(DownloadTest, PathsWithSpacesStayOneWordEach) {
+  using Words = std::vector<std::string>;
+  EXPECT_EQ(DszCommandWords("/opt/my tools/dsz", "1", "/bbs/my doors/FILES.LST"),
+            (Words{"/opt/my tools/dsz", "PORT", "1", "sz", "@/bbs/my doors/FILES.LST"}));
+  // Without a port the words close up, as a command line split at blanks does.
+  EXPECT_EQ(DszCommandWords("dsz", "", "/d/FILES.LST"), (Words{"dsz", "PORT", "sz", "@/d/FILES.LST"}));
+}
+
 }  // namespace
 }  // namespace door

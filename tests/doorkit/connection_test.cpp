@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -30,7 +31,7 @@ std::string Door32(const std::string& comm, int fd, const std::string& baud, con
          "\r\nTEST BBS\r\n1\r\nJohn Smith\r\nJohnny\r\n50\r\n" + minutes + "\r\n1\r\n3\r\n";
 }
 
-// Reads from Fd until Wanted has come or two seconds passed; returns all that came.
+// Reads from Fd until Wanted has come or five seconds passed; returns all that came.
 std::string ReadUntil(int fd, const std::string& wanted) {
   std::string got;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -286,6 +287,39 @@ TEST_F(DoorRunTest, LocalCallTakesKeysFromTheLocalDeviceAndRunsHotKeys) {
       });
   EXPECT_EQ(ExitStatus(pid), 0);
   EXPECT_EQ(Read_File(folder_ / "stdout"), "");
+}
+
+TEST_F(DoorRunTest, LocalCallShowsTheLocalScreenOnTheTerminal) {
+  int master = -1, slave = -1;
+  struct winsize size {};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  Write_File(folder_ / "DOOR32.SYS", Door32("0", 0, "0"));
+  const pid_t pid = StartDoor(
+      [&] {
+        // The pseudo-terminal becomes this process's own terminal, /dev/tty.
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        close(master);
+        setenv("TERM", "xterm", 1);
+      },
+      [] {
+        platform::TextPage& page = doorkit::LocalScreen();
+        page.At(1, 1) = {'G', 0x0e};
+        page.At(2, 1) = {'V', 0x0e};
+        platform::BiosKey key;
+        for (;;) {
+          if (doorkit::ReadLocalKey(key) && key.Char == 'q') doorkit::End(7);
+          doorkit::ReadCallerByte(20);
+        }
+      });
+  close(slave);
+  EXPECT_NE(ReadUntil(master, "GV").find("GV"), std::string::npos);
+  Send(master, "q");
+  EXPECT_EQ(ExitStatus(pid), 7);
+  EXPECT_EQ(Read_File(folder_ / "stdout"), "");
+  close(master);
 }
 
 }  // namespace

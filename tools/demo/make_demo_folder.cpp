@@ -1,7 +1,8 @@
 // Makes a ready door folder for trying the door at this terminal:
 //   givro_demo FOLDER GIVRO DSZ
 // links givro and dsz into FOLDER, queues a few sample files for the demo user, and writes
-// GIVRO.CFG, a welcome screen and a drop file for a local call. An existing FOLDER is
+// GIVRO.CFG, a welcome screen, a drop file for a local call and demo-dsz, which stands in
+// for the transfer by copying the files into FOLDER/received. An existing FOLDER is
 // filled again from scratch, so every run starts with the same queue.
 #include <cstdio>
 #include <filesystem>
@@ -35,6 +36,22 @@ constexpr SampleFile Samples[] = {
     {"ONCEONLY.ZIP", 180'000, true, true},  // removed from disk once it was sent
     {"BIGFILE.ZIP", 1'500'000, false, true},
 };
+
+// The demo's transfer program. A call at this terminal has no caller on the far side to
+// receive ZMODEM, so the demo hands the files over by copying them into received/; the
+// same command line and file list reach it as reach dsz.
+constexpr std::string_view LocalReceiver = R"(#!/bin/sh
+here=$(dirname "$0")
+list=
+for word in "$@"; do
+  case $word in @*) list=${word#@} ;; esac
+done
+[ -n "$list" ] || exit 2
+mkdir -p "$here/received" || exit 1
+tr -d '\r' < "$list" | while IFS= read -r file; do
+  [ -n "$file" ] && cp -- "$file" "$here/received/"
+done
+)";
 
 bool WriteBytes(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -141,7 +158,7 @@ int main(int argc, char** argv) {
   config.TaggedNameColor = {15, 0};  // white
   config.NormalNameColor = {3, 0};   // cyan
   config.AnsiPath.Assign((folder / "WELCOME.ANS").string());
-  config.DszPath.Assign((folder / "dsz").string());
+  config.DszPath.Assign((folder / "demo-dsz").string());
   platform::RecordFile configFile(queue::ConfigRecord::Bytes);
   if (configFile.Create((folder / queue::ConfigFileName).string()) != 0 || queue::Write_Config(configFile, config) != 0 ||
       configFile.Close() != 0)
@@ -149,6 +166,10 @@ int main(int argc, char** argv) {
 
   if (!WriteBytes(folder / "WELCOME.ANS", WelcomeScreen())) return Fail("cannot write WELCOME.ANS");
   if (!WriteBytes(folder / "DOOR32.SYS", Door32Drop())) return Fail("cannot write DOOR32.SYS");
+  if (!WriteBytes(folder / "demo-dsz", LocalReceiver)) return Fail("cannot write demo-dsz");
+  fs::permissions(folder / "demo-dsz", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+                  error);
+  if (error) return Fail("cannot make demo-dsz runnable: " + error.message());
   std::printf("%s\n", folder.c_str());
   return 0;
 }

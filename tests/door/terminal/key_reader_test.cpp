@@ -101,6 +101,7 @@ TEST(KeyReaderTest, CallerBytesBecomeKeys) {
       {{{0, "\x1b"}, {90, "x"}}, "\x1bx", 90},
       {{{0, "\x1b"}, {150, "[A"}}, "\x1b[A", 150},  // too late to belong to the ESC
       {{{0, "\x1b\x1b"}}, "\x1b\x1b", 0},
+      {{{0, "\x1b["}}, "\x1b[", 100},  // the sequence never ended
       {{{0, Bytes({0, 59})}}, Bytes({0, 59}), 0},
       {{{0, Bytes({0, 0})}}, Bytes({0, 0}), 0},
       {{{0, Bytes({0})}, {500, "a"}}, "a", 500},  // a lone 0 is dropped

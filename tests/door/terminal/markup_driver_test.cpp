@@ -7,6 +7,8 @@
 
 #include "door/terminal/caller_sequences.h"
 #include "door/terminal/markup.h"
+#include "tests/door/terminal/caller_model.h"
+#include "tests/door/terminal/door_session.h"
 #include "tests/door/terminal/printable.h"
 
 namespace door {
@@ -138,6 +140,11 @@ TEST(MarkupTextTest, DataTextsShowTheirBackQuotes) {
     EXPECT_EQ(caller.Page.At(1, 1).Attr, 14);
     EXPECT_EQ(caller.Driver.Attribute(), 7);
   }
+  // Control bytes in a name would reach the caller's terminal as commands.
+  Caller caller(CallerTerminal::Ansi);
+  caller.Driver.Write(MarkupLiteral("a\x1b[2J\x0c\x16\x01\x0e\x7f\x80z"));
+  EXPECT_EQ(Printable(caller.Take()), Printable("a?[2J?????\x80z"));
+  EXPECT_EQ(caller.Text(1), "a?[2J?????\x80z");
 }
 
 TEST(MarkupAttributeTest, EncodersNameOnlyWhatChanged) {
@@ -386,6 +393,10 @@ TEST(MarkupAvatarTest, CommandsInTextAreCarriedOutLocallyAndSentUnchanged) {
       {{"abcd" + Bytes({22, 8, 1, 2, 22, 9}) + "X"}, "abcd" + Bytes({22, 8, 1, 2, 22, 9}) + "X", "aXbcd"},
       {{"abcd" + Bytes({22, 8, 1, 2, 22, 14})}, "abcd" + Bytes({22, 8, 1, 2, 22, 14}), "acd"},
       {{Bytes({22, 25, 2}) + "ab" + Bytes({3})}, Bytes({22, 25, 2}) + "ab" + Bytes({3}), "ababab"},
+      {{"abc" + Bytes({22, 8, 1, 1, 22, 12, 7, 1, 2})}, "abc" + Bytes({22, 8, 1, 1, 22, 12, 7, 1, 2}), "  c"},
+      {{"abc" + Bytes({22, 8, 1, 2, 22, 13, 7, 'x', 2, 3})}, "abc" + Bytes({22, 8, 1, 2, 22, 13, 7, 'x', 2, 3}),
+       "axxx"},
+      {{"a\r\nb" + Bytes({22, 10, 1, 1, 1, 2, 80})}, "a\r\nb" + Bytes({22, 10, 1, 1, 1, 2, 80}), "b"},
       // Bytes that cannot begin a command are text.
       {{Bytes({22, 99}) + "q"}, Bytes({22, 99}) + "q", Bytes({22, 99}) + "q"},
   };
@@ -447,6 +458,22 @@ TEST(MarkupChunkTest, LocalCallSendsNothingAndStillDraws) {
   EXPECT_EQ(page.Row_Text(1).substr(0, 2), "Hi");
   EXPECT_EQ(page.At(1, 1).Attr, 14);
   EXPECT_EQ(page.Row_Text(5).substr(4, 5), "there");
+}
+
+TEST(MarkupSessionTest, CallerSeesWhatTheLocalScreenShows) {
+  for (const CallerTerminal terminal : {CallerTerminal::Ansi, CallerTerminal::Avatar, CallerTerminal::Plain}) {
+    SCOPED_TRACE(static_cast<int>(terminal));
+    door_test::CallerModel model(terminal);
+    platform::TextPage page;
+    MarkupDriver driver(page, terminal, [&](std::string_view bytes) { model.Receive(bytes); });
+    door_test::DoorSession(driver).Run();
+    // A plain caller is sent no colours, and its cursor never goes up, so its grid scrolls away.
+    EXPECT_EQ(door_test::FirstDifference(page, model.Page, terminal != CallerTerminal::Plain), "");
+    if (terminal == CallerTerminal::Plain) continue;
+    EXPECT_EQ(page.Row_Text(12).substr(18, 48), "FILE1.ZIP       FILE11.ZIP      ARCHIVE21.ZIP   ");
+    EXPECT_EQ(page.At(19, 12).Attr, 14);
+    EXPECT_EQ(page.Row_Text(23).substr(21, 39), "YOU ARE LEECHING 30 FILES! (2 sec wait)");
+  }
 }
 
 }  // namespace

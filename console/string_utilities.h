@@ -1,0 +1,39 @@
+// Pure functions on code page 437 byte strings of at most 255 characters, for laying text
+// out in columns and converting numbers. Longer arguments are taken as their first 255
+// characters; every result is at most 255 characters. Positions are 1-based, 0 is none.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+inline constexpr std::size_t MaxStringLength = 255;
+
+// Exactly Width characters: S cut at the right, or padded with Fill.
+std::string Fit_Left(std::string_view S, std::uint8_t Width, char Fill);
+// Centred, an odd surplus of Fill on the right; a longer S gives its middle.
+std::string Fit_Center(std::string_view S, std::uint8_t Width, char Fill);
+// Right-aligned; a longer S is cut at the right.
+std::string Fit_Right(std::string_view S, std::uint8_t Width, char Fill);
+// Mode (either case) "L" leading, "R" trailing, "B" both, "A" every Ch; others: S unchanged.
+std::string Trim_Char(char Mode, char Ch, std::string_view S);
+// Only a-z change.
+std::string Upper_Text(std::string_view S);
+std::uint8_t First_Upper_Pos(std::string_view S);
+// The character at First_Upper_Pos, or '\0'.
+char First_Upper_Char(std::string_view S);
+std::uint8_t Last_Char_Pos(char Ch, std::string_view S);
+
+std::string Long_To_Text(std::int32_t N);
+// Fixed point rounded to Decimals; 255 means as many decimals as needed, 0 no point.
+std::string Real_To_Text(double R, std::uint8_t Decimals);
+// Signed decimal; empty, malformed or outside 32 bits gives 0. Text_To_Int keeps the low
+// 16 bits of the 32-bit value.
+std::int16_t Text_To_Int(std::string_view S);
+std::int32_t Text_To_Long(std::string_view S);
+// Also accepts ".5", "-.5" and "12."; empty or malformed gives 0.
+double Text_To_Real(std::string_view S);
+
+}  // namespace console

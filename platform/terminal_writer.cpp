@@ -1,0 +1,160 @@
+#include "platform/terminal_writer.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+
+namespace platform {
+
+void TerminalWriter::Set_Size(int columns, int rows) {
+  Columns_ = columns;
+  Rows_ = rows;
+  Forget();
+}
+
+void TerminalWriter::Forget() {
+  Shown_.clear();
+  ShownRows_ = 0;
+  Attr_ = -1;
+  AtColumn_ = AtRow_ = -1;
+  Look_ = Look::Unknown;
+}
+
+// On a terminal without colours the attribute is shown as the monochrome adapter did:
+// bright as bold, blue on black underlined, any background reversed, black on black not
+// at all.
+std::uint8_t TerminalWriter::Style_Of(std::uint8_t attr) const {
+  std::uint8_t style = 0;
+  int fore = attr & 15;
+  int back = (attr >> 4) & 7;
+  if (attr & 0x80) style |= Blinking;
+  if ((fore & 8) && (!Has_Colors() || !Strings_.SixteenColors)) style |= Bolded;
+  if (!Has_Colors()) {
+    if (back != 0) style |= Reversed;
+    if ((fore & 7) == 1 && back == 0) style |= Underlined;
+    if ((attr & 0x77) == 0) style |= Invisible;
+  }
+  return style;
+}
+
+void TerminalWriter::Set_Attr(std::uint8_t attr, std::string& out) {
+  if (Attr_ == attr) return;
+  std::uint8_t style = Style_Of(attr);
+  // Turning one attribute off takes a full reset; the colours are then sent again, so the
+  // terminal's default colours never show.
+  if (Attr_ < 0 || (Style_ & ~style & ~Invisible) != 0) {
+    out += Strings_.Reset;
+    Style_ = 0;
+    Fore_ = Back_ = -1;
+  }
+  std::uint8_t added = style & ~Style_;
+  if (added & Bolded) out += Strings_.Bold;
+  if (added & Blinking) out += Strings_.Blink;
+  if (added & Underlined) out += Strings_.Underline;
+  if (added & Reversed) out += Strings_.Reverse;
+  Style_ = style;
+  if (Has_Colors()) {
+    int fore = Strings_.SixteenColors ? attr & 15 : attr & 7;
+    int back = (attr >> 4) & 7;
+    if (fore != Fore_) out += Strings_.Foreground[fore];
+    if (back != Back_) out += Strings_.Background[back];
+    Fore_ = fore;
+    Back_ = back;
+  }
+  Attr_ = attr;
+}
+
+void TerminalWriter::Move(int column, int row, std::string& out) {
+  if (column == AtColumn_ && row == AtRow_) return;
+  out += Strings_.MoveTo(row - 1, column - 1);
+  AtColumn_ = column;
+  AtRow_ = row;
+}
+
+void TerminalWriter::Put(std::uint8_t ch, std::uint8_t attr, int column, int row, std::string& out) {
+  if (Strings_.AvoidLastCell && column == Columns_ && row == Rows_) return;
+  Move(column, row, out);
+  Set_Attr(attr, out);
+  out += (Style_ & Invisible) ? std::string_view(" ") : Cp437_To_Utf8(ch);
+  // After the last column the cursor waits to wrap; where it is then differs by terminal.
+  AtColumn_ = column < Columns_ ? column + 1 : -1;
+}
+
+// Blank, in light grey on black, every cell right of the page and every row from fromRow.
+void TerminalWriter::Blank_Rows(int fromRow, std::string& out) {
+  for (int row = 1; row <= Rows_; ++row) {
+    for (int column = row < fromRow ? PageColumns + 1 : 1; column <= Columns_; ++column) {
+      Put(' ', 0x07, column, row, out);
+    }
+  }
+}
+
+void TerminalWriter::Set_Look(Look look, std::string& out) {
+  if (look == Look_) return;
+  if (look == Look::Hidden) {
+    out += Strings_.HideCursor;
+  } else {
+    if (Look_ == Look::Hidden || Look_ == Look::Unknown) out += Strings_.ShowCursor;
+    out += look == Look::Block ? Strings_.BlockCursor : Strings_.NormalCursor;
+  }
+  Look_ = look;
+}
+
+void TerminalWriter::Draw_Page(const TextPage& page, std::string& out) {
+  int rows = std::min(page.Rows(), Rows_);
+  bool whole = ShownRows_ != page.Rows();
+  if (whole) {
+    Shown_.assign(page.Cells(), page.Cells() + static_cast<std::size_t>(page.Rows()) * PageColumns);
+    ShownRows_ = page.Rows();
+  }
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= std::min(PageColumns, Columns_); ++column) {
+      const TextCell& cell = page.At(column, row);
+      TextCell& shown = Shown_[static_cast<std::size_t>(row - 1) * PageColumns + (column - 1)];
+      if (!whole && cell.Char == shown.Char && cell.Attr == shown.Attr) continue;
+      Put(cell.Char, cell.Attr, column, row, out);
+      shown = cell;
+    }
+  }
+  if (whole) Blank_Rows(rows + 1, out);
+
+  if (page.Cursor_Hidden()) {
+    Set_Look(Look::Hidden, out);
+  } else {
+    // The cursor is placed before it is shown, so it never flashes at the last cell drawn.
+    Move(std::clamp(page.CursorColumn, 1, Columns_), std::clamp(page.CursorRow, 1, Rows_), out);
+    Set_Look(page.CursorStart == 0 ? Look::Block : Look::Normal, out);
+  }
+}
+
+void TerminalWriter::Draw_Message(std::string_view text, std::string& out) {
+  Forget();
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t take = text.size();
+    if (take > static_cast<std::size_t>(Columns_)) {
+      take = static_cast<std::size_t>(Columns_);
+      std::size_t blank = text.substr(0, take + 1).rfind(' ');
+      if (blank != std::string_view::npos && blank > 0) take = blank;
+    }
+    lines.push_back(text.substr(0, take));
+    text.remove_prefix(take);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  int top = std::max(1, (Rows_ - static_cast<int>(lines.size())) / 2 + 1);
+  for (int row = 1; row <= Rows_; ++row) {
+    std::string_view line;
+    if (row >= top && row - top < static_cast<int>(lines.size())) line = lines[row - top];
+    int left = (Columns_ - static_cast<int>(line.size())) / 2 + 1;
+    for (int column = 1; column <= Columns_; ++column) {
+      bool inside = column >= left && column - left < static_cast<int>(line.size());
+      Put(inside ? static_cast<std::uint8_t>(line[column - left]) : ' ', 0x07, column, row, out);
+    }
+  }
+  Set_Look(Look::Hidden, out);
+  // The page is sent whole once the terminal is large enough again.
+  Shown_.clear();
+  ShownRows_ = 0;
+}
+
+}  // namespace platform
