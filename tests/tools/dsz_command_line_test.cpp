@@ -22,6 +22,7 @@ TEST(DszCommandLineTest, AcceptedForms) {
       // What the door writes, with and without its port parameter.
       {{"PORT", "1", "sz", "@/srv/door/FILES.LST"}, "[list /srv/door/FILES.LST]"},
       {{"PORT", "sz", "@/srv/door/FILES.LST"}, "[list /srv/door/FILES.LST]"},
+      {{"PORT", "", "sz", "@/srv/my door/FILES.LST"}, "[list /srv/my door/FILES.LST]"},
       // What a sysop may type.
       {{"port", "2", "speed", "38400", "sz", "a.zip"}, "[file a.zip]"},
       {{"Port", "COM1", "SZ", "a.zip", "@more.lst", "b.zip"}, "[file a.zip][list more.lst][file b.zip]"},
