@@ -1,15 +1,16 @@
 // dsz: the protocol driver the door runs. It takes the driver's command line, reads the
 // file lists and has lrzsz's sz send the files on this program's standard input and output,
 // which are the caller's line.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include "platform/child_process.h"
-#include "platform/dos_error.h"
+#include "platform/program_path.h"
 #include "tools/dsz/command_line.h"
 #include "tools/dsz/file_list.h"
 
@@ -39,6 +40,12 @@ void Report(const std::string& message, const char* usage = "") {
   if (fd < 0) return;
   [[maybe_unused]] const ssize_t ignored = write(fd, line.data(), line.size());
   close(fd);
+}
+
+int Not_Found(const std::string& sz, bool named) {
+  Report(named ? "DSZ_SZ names " + sz + ", which does not exist; set it to the path of lrzsz's sz"
+               : "sz was not found on PATH; install lrzsz or set DSZ_SZ to the path of its sz");
+  return ExitNotFound;
 }
 
 // Where sz's messages go: never the caller's line.
@@ -80,21 +87,26 @@ int main(int argc, char** argv) {
   std::string sz = Setting("DSZ_SZ");
   const bool named = !sz.empty();
   if (!named) sz = "sz";
+  const std::string path = sz.find('/') != std::string::npos ? sz : platform::Find_On_Path(sz);
+  if (path.empty()) return Not_Found(sz, named);
 
+  // sz takes this process's place rather than running under it: its exit status is the
+  // door's answer as it stands, and a signal meant for the driver reaches sz itself, so
+  // no sz is ever left talking on the caller's line after the door has taken it back.
+  std::vector<std::string> args = dsz::Sz_Arguments(files);
+  std::vector<char*> szArgv;
+  szArgv.push_back(sz.data());
+  for (std::string& arg : args) szArgv.push_back(arg.data());
+  szArgv.push_back(nullptr);
+
+  const int ownErrors = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
   const int messages = Open_Sz_Messages();
-  const platform::ChildResult result =
-      platform::Run_Program(sz, dsz::Sz_Arguments(files), platform::ChildIo{.StdErr = messages}, true);
+  if (messages >= 0) dup2(messages, STDERR_FILENO);
+  execv(path.c_str(), szArgv.data());
+  const int err = errno;
+  if (ownErrors >= 0) dup2(ownErrors, STDERR_FILENO);
   if (messages >= 0) close(messages);
-
-  if (result.Error == platform::DosFileNotFound || result.Error == platform::DosPathNotFound) {
-    Report(named ? "DSZ_SZ names " + sz + ", which does not exist; set it to the path of lrzsz's sz"
-                 : "sz was not found on PATH; install lrzsz or set DSZ_SZ to the path of its sz");
-    return ExitNotFound;
-  }
-  if (result.Error != 0) {
-    Report("cannot run " + sz + " (" + (result.Error == platform::DosAccessDenied ? "access denied" : "system error") +
-           "); check that it is an executable program");
-    return ExitCannotRun;
-  }
-  return result.ExitCode;
+  if (err == ENOENT || err == ENOTDIR) return Not_Found(sz, named);
+  Report("cannot run " + path + " (" + std::strerror(err) + "); check that it is an executable program");
+  return ExitCannotRun;
 }

@@ -4,9 +4,11 @@
 import os
 import pty
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import tty
 import unittest
 
@@ -120,6 +122,25 @@ class DszTest(unittest.TestCase):
             self.assertEqual((done.returncode, done.stdout, done.stderr), (3, b"", b""))
         self.assertEqual(read(self.env["DSZ_STDERR"]), b"sz message\nsz message\n")
 
+    def test_ending_dsz_ends_sz(self):
+        # A host ending the driver must not leave sz talking on the caller's line.
+        script = os.path.join(self.root, "slow-sz")
+        write(script, f"#!/bin/sh\necho $$ > '{self.root}/pid'\nexec sleep 30\n".encode())
+        os.chmod(script, 0o755)
+        self.env["DSZ_SZ"] = script
+        proc = subprocess.Popen([DSZ, "sz", "a"], stdin=subprocess.DEVNULL, env=self.env)
+        pid_file = os.path.join(self.root, "pid")
+        deadline = time.monotonic() + 10
+        while not os.path.exists(pid_file) or not read(pid_file).strip():
+            self.assertLess(time.monotonic(), deadline, "sz never started")
+            time.sleep(0.02)
+        sz_pid = int(read(pid_file))
+        self.addCleanup(lambda: subprocess.run(["kill", "-9", str(sz_pid)], capture_output=True))
+        proc.terminate()
+        self.assertEqual(proc.wait(timeout=10), -signal.SIGTERM)
+        with self.assertRaises(ProcessLookupError):
+            os.kill(sz_pid, 0)
+
     def test_empty_list_runs_nothing(self):
         self.env["DSZ_SZ"] = self.fake_sz(0)
         for text in (b"", b"\r\n\r\n"):
@@ -142,6 +163,11 @@ class DszTest(unittest.TestCase):
         self.assertEqual((done.returncode, done.stdout), (127, b""))
         self.assertIn(b"DSZ_SZ", done.stderr)
         self.assertEqual(read(self.env.pop("DSZ_STDERR")), done.stderr)
+
+        self.env["DSZ_SZ"] = listing  # a file, but no program
+        done = self.run_dsz(["sz", "a"])
+        self.assertEqual((done.returncode, done.stdout), (126, b""))
+        self.assertIn(b"Permission denied", done.stderr)
 
         self.env["DSZ_SZ"] = self.fake_sz(0)
         for args, message in ((["PORT", "1", "rz", "x"], b"only sends"),
