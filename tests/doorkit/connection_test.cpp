@@ -150,6 +150,29 @@ TEST_F(SocketDoorTest, RunProgramHandsTheLineToTheChildAndTakesItBack) {
   EXPECT_EQ(Read_File(folder_ / "stderr"), "");
 }
 
+TEST_F(SocketDoorTest, HangupSignalDuringAProgramEndsItAndReachesTheExitPath) {
+  // The program would outlast any host's patience; the signal goes to the door alone.
+  Script = folder_ / "transfer.sh";
+  Write_File(Script, "#!/bin/sh\necho started\nexec sleep 60\n");
+  chmod(Script.c_str(), 0700);
+  for (const int signal : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    Write_File(folder_ / "node3.log", "");
+    if (sockets_[0] < 0) {
+      ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets_), 0);
+    }
+    const pid_t pid = Start(EchoLoop);
+    ReadUntil(sockets_[0], "<CLS>");
+    Send(sockets_[0], "r");
+    ASSERT_EQ(ReadUntil(sockets_[0], "started\n"), "started\n");
+    kill(pid, signal);
+    EXPECT_EQ(ExitStatus(pid), 0);
+    EXPECT_TRUE(Log().ends_with(" RA03 Carrier lost.\r\n")) << Log();
+    close(sockets_[0]);
+    sockets_[0] = -1;
+  }
+}
+
 TEST_F(SocketDoorTest, FatalStopLogsTheRuntimeErrorQuietly) {
   const pid_t pid = Start([] { platform::Fatal_IO_Stop(100, 0x2a); });
   EXPECT_EQ(ExitStatus(pid), 100);
