@@ -158,8 +158,10 @@ void Connection::Write(std::string_view bytes) {
       // A hang-up signal while the line is full: the caller is gone.
       if (HangupSignalled()) return;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A line the host made non-blocking: the same wait, and the same way out of it.
       struct pollfd waiting {WriteFd_, POLLOUT, 0};
       poll(&waiting, 1, 100);
+      if (HangupSignalled()) return;
     } else {
       Lost_ = true;
     }

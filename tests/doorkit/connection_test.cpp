@@ -173,6 +173,22 @@ TEST_F(SocketDoorTest, HangupSignalDuringAProgramEndsItAndReachesTheExitPath) {
   }
 }
 
+TEST_F(SocketDoorTest, HangupSignalEndsAWriteToAFullNonBlockingLine) {
+  const int line = sockets_[1];
+  const pid_t pid = Start([line] {
+    fcntl(line, F_SETFL, fcntl(line, F_GETFL) | O_NONBLOCK);
+    doorkit::SendToCaller("<READY>");
+    // Far more than the line holds, to a caller who reads no more.
+    doorkit::SendToCaller(std::string(8 << 20, 'x'));
+    _exit(2);
+  });
+  ReadUntil(sockets_[0], "<READY>");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(pid, SIGHUP);
+  EXPECT_EQ(ExitStatus(pid), 0);
+  EXPECT_NE(Log().find("Carrier lost.\r\n"), std::string::npos) << Log();
+}
+
 TEST_F(SocketDoorTest, FatalStopLogsTheRuntimeErrorQuietly) {
   const pid_t pid = Start([] { platform::Fatal_IO_Stop(100, 0x2a); });
   EXPECT_EQ(ExitStatus(pid), 100);
