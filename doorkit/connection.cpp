@@ -12,12 +12,18 @@ namespace doorkit {
 namespace {
 
 volatile std::sig_atomic_t Hangup = 0;
+volatile std::sig_atomic_t HangupCount = 0;
+volatile std::sig_atomic_t HangupSignal = 0;
 
 // The terminal's own settings, kept where a crash handler can reach them.
 struct termios SavedTermios;
 volatile std::sig_atomic_t RawFd = -1;
 
-void OnHangup(int) { Hangup = 1; }
+void OnHangup(int signal) {
+  Hangup = 1;
+  HangupSignal = signal;
+  HangupCount = HangupCount + 1;
+}
 
 void OnCrash(int signal) {
   if (RawFd >= 0) tcsetattr(RawFd, TCSANOW, &SavedTermios);
@@ -56,6 +62,13 @@ void InstallConnectionSignals() {
 }
 
 bool HangupSignalled() { return Hangup != 0; }
+
+void PassHangupOn(int pid, int& passedOn) {
+  const int count = HangupCount;
+  if (count == passedOn) return;
+  passedOn = count;
+  kill(pid, HangupSignal);
+}
 
 Connection::~Connection() { Release(); }
 
@@ -145,8 +158,10 @@ void Connection::Write(std::string_view bytes) {
       // A hang-up signal while the line is full: the caller is gone.
       if (HangupSignalled()) return;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A line the host made non-blocking: the same wait, and the same way out of it.
       struct pollfd waiting {WriteFd_, POLLOUT, 0};
       poll(&waiting, 1, 100);
+      if (HangupSignalled()) return;
     } else {
       Lost_ = true;
     }

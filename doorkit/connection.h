@@ -57,5 +57,8 @@ class Connection {
 // a flag; crash signals put a raw terminal back before the program dies.
 void InstallConnectionSignals();
 bool HangupSignalled();
+// Sends the last hang-up signal on to Pid when one came since passedOn was counted, so that
+// a program the door runs ends with it.
+void PassHangupOn(int pid, int& passedOn);
 
 }  // namespace doorkit

@@ -44,6 +44,10 @@ void RunProgram(const std::vector<std::string>& words) {
   // The child's complaints must not reach the caller's line.
   const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
   io.StdErr = devNull;
+  // The host's hang-up signals come to the door alone; the transfer must end with them, or
+  // the host's SIGKILL comes first and the exit path never runs.
+  int passedOn = 0;
+  io.WhileWaiting = [&passedOn](int pid) { PassHangupOn(pid, passedOn); };
   const std::vector<std::string> parameters(words.begin() + 1, words.end());
   platform::Run_Program(words.front(), parameters, io, true);
   if (devNull >= 0) close(devNull);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/dos_error.h"
@@ -74,10 +75,18 @@ ChildResult Run_Program(const std::string& program, const std::vector<std::strin
   ::close(report[0]);
 
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
+  for (;;) {
+    if (io.WhileWaiting) io.WhileWaiting(static_cast<int>(pid));
+    const pid_t done = waitpid(pid, &status, io.WhileWaiting ? WNOHANG : 0);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) {
       result.Error = Dos_Error_From_Errno(errno);
       return result;
+    }
+    // A signal cuts the pause short, so the watcher sees it at once.
+    if (done == 0) {
+      struct timespec pause {0, 50 * 1000 * 1000};
+      nanosleep(&pause, nullptr);
     }
   }
   if (n == static_cast<ssize_t>(sizeof childErr)) {

@@ -2,6 +2,7 @@
 // so nothing in an argument is ever interpreted.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@ struct ChildIo {
   int StdIn = -1;  // descriptors the child gets as 0, 1 and 2; -1 keeps the parent's
   int StdOut = -1;
   int StdErr = -1;
+  // Called with the child's process id while the parent waits for it: at least every 50 ms
+  // and at once after a signal, so that a hang-up the parent gets can be passed on.
+  std::function<void(int pid)> WhileWaiting = nullptr;
 };
 
 struct ChildResult {

@@ -150,6 +150,45 @@ TEST_F(SocketDoorTest, RunProgramHandsTheLineToTheChildAndTakesItBack) {
   EXPECT_EQ(Read_File(folder_ / "stderr"), "");
 }
 
+TEST_F(SocketDoorTest, HangupSignalDuringAProgramEndsItAndReachesTheExitPath) {
+  // The program would outlast any host's patience; the signal goes to the door alone.
+  Script = folder_ / "transfer.sh";
+  Write_File(Script, "#!/bin/sh\necho started\nexec sleep 60\n");
+  chmod(Script.c_str(), 0700);
+  for (const int signal : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    Write_File(folder_ / "node3.log", "");
+    if (sockets_[0] < 0) {
+      ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets_), 0);
+    }
+    const pid_t pid = Start(EchoLoop);
+    ReadUntil(sockets_[0], "<CLS>");
+    Send(sockets_[0], "r");
+    ASSERT_EQ(ReadUntil(sockets_[0], "started\n"), "started\n");
+    kill(pid, signal);
+    EXPECT_EQ(ExitStatus(pid), 0);
+    EXPECT_TRUE(Log().ends_with(" RA03 Carrier lost.\r\n")) << Log();
+    close(sockets_[0]);
+    sockets_[0] = -1;
+  }
+}
+
+TEST_F(SocketDoorTest, HangupSignalEndsAWriteToAFullNonBlockingLine) {
+  const int line = sockets_[1];
+  const pid_t pid = Start([line] {
+    fcntl(line, F_SETFL, fcntl(line, F_GETFL) | O_NONBLOCK);
+    doorkit::SendToCaller("<READY>");
+    // Far more than the line holds, to a caller who reads no more.
+    doorkit::SendToCaller(std::string(8 << 20, 'x'));
+    _exit(2);
+  });
+  ReadUntil(sockets_[0], "<READY>");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(pid, SIGHUP);
+  EXPECT_EQ(ExitStatus(pid), 0);
+  EXPECT_NE(Log().find("Carrier lost.\r\n"), std::string::npos) << Log();
+}
+
 TEST_F(SocketDoorTest, FatalStopLogsTheRuntimeErrorQuietly) {
   const pid_t pid = Start([] { platform::Fatal_IO_Stop(100, 0x2a); });
   EXPECT_EQ(ExitStatus(pid), 100);
