@@ -145,6 +145,8 @@ std::uint8_t Read_Key() {
   std::uint8_t code = 0;
   for (;;) {
     IdleHook();
+    // Whatever an idle procedure draws must appear while the wait goes on.
+    if (IdleHook != Idle_Nothing) Show_Screen();
     if (MousePresent) code = Poll_Mouse(*device);
     if (code != 0) break;
     if (device->Poll_Input(keyboardOnly ? -1 : PollMs)) break;

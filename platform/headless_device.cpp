@@ -16,7 +16,10 @@ void HeadlessDevice::Queue_Text(std::string_view text) {
   for (char ch : text) Queue_Char(static_cast<std::uint8_t>(ch));
 }
 
-void HeadlessDevice::Show(const TextPage&) { ++Shows_; }
+void HeadlessDevice::Show(const TextPage& page) {
+  ++Shows_;
+  Shown_ = page;
+}
 
 void HeadlessDevice::Feed() {
   // Mouse events are taken one poll at a time, so that a program sees each one.

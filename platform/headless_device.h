@@ -39,6 +39,8 @@ class HeadlessDevice : public ScreenDevice {
   int Beeps() const { return Beeps_; }
   long Elapsed_Ms() const { return ElapsedMs_; }
   int Shows() const { return Shows_; }
+  // The page as it was last shown, as the user would see it.
+  const TextPage& Shown_Page() const { return Shown_; }
   void Set_Colors(bool colors) { Colors_ = colors; }
   void Set_Mouse_Present(bool present) { MousePresent_ = present; }
   MouseDriver& Mouse() { return Mouse_; }
@@ -64,6 +66,7 @@ class HeadlessDevice : public ScreenDevice {
   std::deque<BiosKey> Buffer_;
   std::function<void()> Exhausted_;
   MouseDriver Mouse_;
+  TextPage Shown_;
   int Beeps_ = 0;
   long ElapsedMs_ = 0;
   int Shows_ = 0;

@@ -302,8 +302,10 @@ Parsed Parse_Plain(std::string_view b, bool timedOut) {
   constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
   if (code < Least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return Nothing(1);
   int byte = Unicode_To_Cp437(code);
-  // A character the PC cannot show is ignored.
-  if (byte < 0) return Nothing(length);
+  // A character the PC cannot show is ignored, and so is one of the pictures of the control
+  // codes: control keys come as control bytes, and a typed or pasted arrow or note must not
+  // act as Esc or Enter.
+  if (byte < 32) return Nothing(length);
   return Char(static_cast<std::uint8_t>(byte), length);
 }
 

@@ -204,12 +204,20 @@ TEST_F(KeyboardTest, MovementReplacesAButtonOfTheSamePoll) {
 TEST_F(KeyboardTest, HooksSeeEveryPollAndTheFinalCode) {
   Start_With_Mouse();
   IdleCalls = 0;
-  IdleHook = [] { ++IdleCalls; };
+  HookDevice = &device_;
+  // Each call draws its count; the page shown while the wait goes on must have it.
+  IdleHook = [] {
+    if (IdleCalls > 0) {
+      EXPECT_EQ(HookDevice->Shown_Page().At(1, 1).Char, '0' + IdleCalls);
+    }
+    Write_At(1, 1, 7, std::string(1, static_cast<char>('0' + ++IdleCalls)));
+  };
   KeyHook = [](std::uint8_t& key) { key = key == 'a' ? 'b' : key; };
   device_.Queue_Mouse({Event::Move, 1, 1});
   device_.Queue_Char('a');
   EXPECT_EQ(Read_Key(), 'b');
   EXPECT_EQ(IdleCalls, 2);
+  EXPECT_EQ(device_.Shown_Page().At(1, 1).Char, '2');
 
   Init_Keyboard();  // back to the do-nothing hooks
   device_.Queue_Char('a');

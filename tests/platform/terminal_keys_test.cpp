@@ -113,8 +113,11 @@ const std::vector<Case> Cases = {
     {"\r", "c0D"}, {"\t", "c09"}, {"\x7f", "c08"}, {"\x08", "c08"}, {"\x01", "c01"},
     {"\x1a", "c1A"}, {"a", "c61"}, {" ", "c20"}, {std::string(1, '\0'), "s03"}, {"\x1bOM", "c0D"},
     {"ab\x1b[Ac", "c61 c62 s48 c63"},
-    // Typed UTF-8 becomes the code page 437 byte; characters it lacks are dropped.
-    {"\xc3\xbc", "c81"}, {"\xc3\xa9", "c82"}, {"\xe2\x96\x91", "cB0"}, {"\xe2\x98\xba", "c01"},
+    // Typed UTF-8 becomes the code page 437 byte; characters it lacks are dropped, and so
+    // are the pictures of control codes (here the face, the left arrow and the note, which
+    // would otherwise be Ctrl-A, Esc and Enter).
+    {"\xc3\xbc", "c81"}, {"\xc3\xa9", "c82"}, {"\xe2\x96\x91", "cB0"}, {"\xe2\x8c\x82", "c7F"},
+    {"\xe2\x98\xba", ""}, {"\xe2\x86\x90", ""}, {"a\xe2\x99\xaa" "b", "c61 c62"},
     {"\xe2\x82\xac", ""}, {"x\xe2\x82\xacy", "c78 c79"}, {"\xf0\x9f\x98\x80", ""},
     // Mouse in SGR form, and the older X10 form.
     {"\x1b[<0;10;5M", "down0@10,5"}, {"\x1b[<0;10;5m", "up0@10,5"}, {"\x1b[<2;3;4M", "down1@3,4"},
