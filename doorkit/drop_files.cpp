@@ -263,10 +263,20 @@ int EnvironmentNode() {
 
 DropFileResult ReadDropFile(const std::string& argument) {
   DropFileResult result;
-  const std::string given = argument.empty() ? std::string(".") : argument;
+  std::string given = argument.empty() ? std::string(".") : argument;
   struct stat st {};
-  const bool isFolder = stat(given.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  const int environmentNode = EnvironmentNode();
+  bool exists = stat(given.c_str(), &st) == 0;
+  int environmentNode = EnvironmentNode();
+  // Hosts whose command line offers the node number rather than a folder ("givro 1 %#")
+  // start the door in the node's folder; a number that names no file is that node.
+  if (!exists && given.size() <= 3 && given.find_first_not_of("0123456789") == std::string::npos) {
+    if (const int node = NodeFrom(given); node >= 1 && node <= 255) {
+      environmentNode = node;
+      given = ".";
+      exists = stat(given.c_str(), &st) == 0;
+    }
+  }
+  const bool isFolder = exists && S_ISDIR(st.st_mode);
 
   std::optional<DropFileLocation> location;
   if (isFolder) {

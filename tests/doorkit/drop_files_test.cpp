@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -241,6 +242,19 @@ TEST_F(DropFileFolderTest, NodeFromTheFileElseTheEnvironmentElseOne) {
   setenv("SBBSNNUM", "9", 1);
   test_support::Write_File(folder_ / "DOOR.SYS", DoorSys("COM1:", "GR"));
   EXPECT_EQ(doorkit::ReadDropFile(folder_.Path()).Data->Caller.Node, 4);
+}
+
+TEST_F(DropFileFolderTest, ANodeNumberInPlaceOfTheDropFileLooksInTheCurrentFolder) {
+  test_support::Write_File(folder_ / "DORINFO1.DEF", DorInfo("COM1", "9600", "ONE", "1"));
+  test_support::Write_File(folder_ / "DORINFO3.DEF", DorInfo("COM1", "9600", "THREE", "1"));
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(folder_.Path().c_str()), 0);
+  const auto result = doorkit::ReadDropFile("3");
+  ASSERT_EQ(chdir(here), 0);
+  ASSERT_TRUE(result.Data) << result.Error;
+  EXPECT_EQ(result.Data->Caller.Name, "ANNA THREE");
+  EXPECT_EQ(result.Data->Caller.Node, 3);
 }
 
 TEST_F(DropFileFolderTest, MissingOrUnreadableDropFile) {
