@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/door_keys.h"
 #include "door/door_state.h"
 #include "door/download.h"
 #include "door/file_grid.h"
@@ -18,10 +19,6 @@ namespace door {
 namespace {
 
 constexpr std::size_t RequiredMemory = 4088;
-constexpr std::uint8_t ScanUp = 72;
-constexpr std::uint8_t ScanDown = 80;
-constexpr std::uint8_t ScanCtrlPgUp = 132;
-constexpr std::uint8_t ScanCtrlPgDn = 118;
 
 // A start-up check failed: the reason in light red at the top left, then the end.
 [[noreturn]] void FailStartup(std::string_view shown, std::string_view logged) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "door/door_keys.h"
 #include "door/door_state.h"
 #include "door/fatal_sites.h"
 #include "door/terminal/markup.h"
@@ -11,13 +12,6 @@
 
 namespace door {
 namespace {
-
-constexpr std::uint8_t KeyEsc = 27;
-constexpr std::uint8_t KeySpace = 32;
-constexpr std::uint8_t ScanUp = 72;
-constexpr std::uint8_t ScanDown = 80;
-constexpr std::uint8_t ScanLeft = 75;
-constexpr std::uint8_t ScanRight = 77;
 
 constexpr std::string_view HelpLine =
     "`c:`a7:[`a15:Arrow Keys`a7:] Move  [`a15:SPACE`a7:] Tag or Untag  [`a15:ESC`a7:] Accept  "

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "door/door_keys.h"
 #include "door/door_state.h"
 #include "doorkit/doorkit.h"
 
@@ -10,9 +11,6 @@ namespace door {
 namespace {
 
 constexpr int MenuRow = 23;
-constexpr std::uint8_t KeyEnter = 13;
-constexpr std::uint8_t ScanLeft = 75;
-constexpr std::uint8_t ScanRight = 77;
 
 struct MenuItem {
   std::string_view Text;
