@@ -139,6 +139,9 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(const TerminalOptions& opti
     terminal_restore::Change("", reset + clear);
   }
   terminal_restore::Change(ti::String("smkx"), ti::String("rmkx"));
+  // xterm sends Alt-letters as accented characters unless told to prefix them with ESC
+  // (its private mode 1036); the user's own setting is saved first and put back after.
+  if (std::string_view(type).starts_with("xterm")) terminal_restore::Change("\x1b[?1036s\x1b[?1036h", "\x1b[?1036r");
   // Last on the list, so first undone: plain text and the normal cursor.
   terminal_restore::Change("", reset + ti::String("cnorm") + ti::Expand(ti::String("Ss"), 0));
 

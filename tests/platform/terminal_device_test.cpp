@@ -90,7 +90,10 @@ TEST_F(TerminalDeviceTest, TakesOverTheTerminalShowsThePageReadsKeysAndGivesItBa
   ASSERT_NE(device, nullptr) << error;
   EXPECT_FALSE(pty_.Cooked());
   EXPECT_TRUE(device->Has_Colors());
-  EXPECT_NE(pty_.Read().find(EnterAlternate), std::string::npos);
+  const std::string setUp = pty_.Read();
+  EXPECT_NE(setUp.find(EnterAlternate), std::string::npos);
+  // xterm is asked to send Alt-letters with an ESC prefix, its own setting saved first.
+  EXPECT_NE(setUp.find("\x1b[?1036s\x1b[?1036h"), std::string::npos);
 
   TextPage page;
   page.Fill({' ', 0x07});
@@ -115,7 +118,9 @@ TEST_F(TerminalDeviceTest, TakesOverTheTerminalShowsThePageReadsKeysAndGivesItBa
 
   device->Close();
   EXPECT_TRUE(pty_.Cooked());
-  EXPECT_NE(pty_.Read().find(LeaveAlternate), std::string::npos);
+  const std::string given = pty_.Read();
+  EXPECT_NE(given.find(LeaveAlternate), std::string::npos);
+  EXPECT_NE(given.find("\x1b[?1036r"), std::string::npos);
 }
 
 TEST_F(TerminalDeviceTest, NoUsableTerminalIsAClearError) {
