@@ -1,7 +1,7 @@
 import os
 import unittest
 
-from door_harness import (DOWN, MENU_DOWNLOAD, MENU_TAG, SPACE, DoorTestCase, find_text,
+from door_harness import (DOWN, MENU_DOWNLOAD, SPACE, DoorTestCase, find_text,
                           queue_entry)
 
 
@@ -22,11 +22,7 @@ class DownloadTest(DoorTestCase, unittest.TestCase):
                                queue_entry(sent, "Demo", delete_after_sent=False)])
         door = self.start(port="7")
         door.wait_menu()
-        door.choose(MENU_TAG)
-        door.expect("Arrow Keys")
-        door.send(DOWN + SPACE)
-        door.send_esc()
-        door.wait_menu()
+        door.tag(DOWN + SPACE)
         door.choose(MENU_DOWNLOAD)
         door.expect("YOU ARE LEECHING ")
         self.assertEqual(door.wait_end(), 0)
@@ -54,11 +50,7 @@ class DownloadTest(DoorTestCase, unittest.TestCase):
                                queue_entry("/srv/already/GONE.ZIP", "DEMO USER", delete_after_sent=True)])
         door = self.start()
         door.wait_menu()
-        door.choose(MENU_TAG)
-        door.expect("Arrow Keys")
-        door.send(SPACE + SPACE)
-        door.send_esc()
-        door.wait_menu()
+        door.tag(SPACE + SPACE)
         door.choose(MENU_DOWNLOAD)
         self.assertEqual(door.wait_end(), 0)
         self.assertTrue(find_text(door.received, "YOU ARE LEECHING ", "0", " FILES!"))

@@ -1,6 +1,6 @@
 import unittest
 
-from door_harness import (DOWN, ENTER, LEFT, MENU_DOWNLOAD, MENU_TAG, RIGHT, SPACE, UP,
+from door_harness import (DOWN, ENTER, LEFT, MENU_DOWNLOAD, RIGHT, SPACE, UP,
                           DoorTestCase, find_text, queue_entry)
 
 
@@ -35,20 +35,12 @@ class MenuAndTaggingTest(DoorTestCase, unittest.TestCase):
         self.door.write_queue(entries)
         door = self.start()
         door.wait_menu()
-        door.choose(MENU_TAG)
-        door.expect("Arrow Keys")
         # Space on KEEP.ZIP does nothing and leaves the cursor there; Down, Space untags
         # B.ZIP and moves on to C.ZIP, where Space untags it; Up twice and Space on
         # KEEP.ZIP again does nothing.
-        door.send(SPACE + DOWN + SPACE + SPACE + UP + UP + SPACE)
-        door.send_esc()
-        door.wait_menu()
+        door.tag(SPACE + DOWN + SPACE + SPACE + UP + UP + SPACE)
         # The tags are still there on the next visit; re-tag C.ZIP from the first cell.
-        door.choose(MENU_TAG)
-        door.expect("Arrow Keys")
-        door.send(DOWN + DOWN + SPACE)
-        door.send_esc()
-        door.wait_menu()
+        door.tag(DOWN + DOWN + SPACE)
         self.assertTrue(find_text(door.received, "b.zip       "), "an untagged name shows in small letters")
         door.choose(MENU_DOWNLOAD)
         self.assertEqual(door.wait_end(), 0)

@@ -10,7 +10,7 @@ import tempfile
 import time
 import unittest
 
-from door_harness import (DOWN, MENU_EXIT, MENU_INFO, MENU_TAG, RIGHT, SPACE, DoorTestCase)
+from door_harness import (DOWN, MENU_EXIT, MENU_INFO, RIGHT, SPACE, DoorTestCase)
 
 # ANSI colour number to PC colour number.
 ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
@@ -72,11 +72,7 @@ class CallerScreenTest(DoorTestCase, unittest.TestCase):
         self.door.write_queue(self.queue_files([f"FILE{n:02}.ZIP" for n in range(14)]))
         door = self.start()
         door.wait_menu()
-        door.choose(MENU_TAG)
-        door.expect("Arrow Keys")
-        door.send(SPACE + DOWN + DOWN + SPACE + RIGHT + SPACE)
-        door.send_esc()
-        door.wait_menu()
+        door.tag(SPACE + DOWN + DOWN + SPACE + RIGHT + SPACE)
         door.choose(MENU_INFO)
         door.expect("PRESS ANY KEY")
         door.send(b" ")

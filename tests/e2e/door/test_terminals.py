@@ -1,6 +1,6 @@
 import unittest
 
-from door_harness import DOWN, ESC, MENU_EXIT, MENU_TAG, SPACE, DoorTestCase, find_text
+from door_harness import DOWN, ESC, MENU_EXIT, SPACE, DoorTestCase
 
 
 class CallerTerminalTest(DoorTestCase, unittest.TestCase):
@@ -16,11 +16,7 @@ class CallerTerminalTest(DoorTestCase, unittest.TestCase):
         self.door.write_drop(emulation=emulation)
         door = self.start()
         door.wait_menu()
-        door.choose(MENU_TAG)
-        door.expect("Arrow Keys")
-        door.send(DOWN + SPACE)
-        door.send_esc()
-        door.wait_menu()
+        door.tag(DOWN + SPACE)
         door.choose(MENU_EXIT)
         self.assertEqual(door.wait_end(), 0)
         return door.received

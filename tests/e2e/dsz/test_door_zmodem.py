@@ -41,11 +41,7 @@ class DoorZmodemTest(unittest.TestCase):
         session = self.folder.start(extra_env={"DSZ_STDERR": self.folder.file("sz.log")})
         self.addCleanup(session.kill)
         session.wait_menu()
-        session.choose(dh.MENU_TAG)
-        session.expect("Arrow Keys")
-        session.send(dh.SPACE)
-        session.send_esc()
-        session.wait_menu()
+        session.tag(dh.SPACE)
         session.choose(dh.MENU_DOWNLOAD)
         session.expect(zmodem_caller.ZMODEM_START, timeout=15)
 

@@ -198,6 +198,14 @@ class DoorSession:
         self.send(RIGHT * (item - 1))
         self.send(ENTER)
 
+    def tag(self, keys):
+        """From the menu bar: Tag/Untag, the keys in the grid, ESC, back on the menu bar."""
+        self.choose(MENU_TAG)
+        self.expect("Arrow Keys")
+        self.send(keys)
+        self.send_esc()
+        self.wait_menu()
+
     def wait_end(self, timeout=15):
         self.child.expect(pexpect.EOF, timeout=timeout)
         self.child.wait()
