@@ -13,6 +13,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/pc_colors.h"
 #include "platform/terminal_info.h"
 #include "platform/terminal_restore.h"
 
@@ -34,9 +35,6 @@ long Now_Ms() {
   using namespace std::chrono;
   return static_cast<long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
-
-// PC colour order (blue before red) to the terminal's (red before blue).
-constexpr int AnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 TerminalStrings Read_Strings() {
   namespace ti = terminal_info;

@@ -12,6 +12,7 @@
 #include "door/terminal/local_ansi.h"
 #include "door/terminal/markup.h"
 #include "door/terminal/markup_driver.h"
+#include "platform/pc_colors.h"
 #include "tests/door/terminal/door_session.h"
 
 namespace {
@@ -78,7 +79,7 @@ class NaiveDriver : public doorkit::OutputDriver {
     Sent_ += "\x1b[0;";
     if (a & 0x08) Sent_ += "1;";
     if (a & 0x80) Sent_ += "5;";
-    Sent_ += "3" + std::to_string(door::AnsiColour[a & 7]) + ";4" + std::to_string(door::AnsiColour[(a >> 4) & 7]) + "m";
+    Sent_ += "3" + std::to_string(platform::AnsiColor[a & 7]) + ";4" + std::to_string(platform::AnsiColor[(a >> 4) & 7]) + "m";
   }
   void CarryOut(const door::MarkupCode& code) {
     if (code.Letter == 'A') SetAttribute(static_cast<std::uint8_t>(door::ReadMarkupNumber(code.Argument).Value));

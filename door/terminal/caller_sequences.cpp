@@ -1,6 +1,6 @@
 #include "door/terminal/caller_sequences.h"
 
-#include "door/terminal/local_ansi.h"
+#include "platform/pc_colors.h"
 
 namespace door {
 
@@ -11,8 +11,8 @@ constexpr char AvatarPrefix = 22;
 
 bool Intense(std::uint8_t a) { return (a & 0x08) != 0; }
 bool Blinking(std::uint8_t a) { return (a & 0x80) != 0; }
-int Foreground(std::uint8_t a) { return AnsiColour[a & 0x07]; }
-int Background(std::uint8_t a) { return AnsiColour[(a >> 4) & 0x07]; }
+int Foreground(std::uint8_t a) { return platform::AnsiColor[a & 0x07]; }
+int Background(std::uint8_t a) { return platform::AnsiColor[(a >> 4) & 0x07]; }
 
 std::string Csi(const std::string& body) { return std::string(1, Esc) + "[" + body; }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/pc_colors.h"
+
 namespace door {
 
 namespace {
@@ -233,11 +235,11 @@ void LocalAnsi::SelectRendition() {
     } else if (p == 25) {
       a &= 0x7F;
     } else if (p >= 30 && p <= 37) {
-      a = static_cast<std::uint8_t>((a & 0xF8) | AnsiColour[p - 30]);
+      a = static_cast<std::uint8_t>((a & 0xF8) | platform::AnsiColor[p - 30]);
     } else if (p == 39) {
       a = static_cast<std::uint8_t>((a & 0xF8) | 7);
     } else if (p >= 40 && p <= 47) {
-      a = static_cast<std::uint8_t>((a & 0x8F) | (AnsiColour[p - 40] << 4));
+      a = static_cast<std::uint8_t>((a & 0x8F) | (platform::AnsiColor[p - 40] << 4));
     } else if (p == 49) {
       a &= 0x8F;
     }

@@ -11,10 +11,6 @@
 
 namespace door {
 
-// PC colour number (0-7) to ANSI colour digit; the same table maps back, since the
-// permutation swaps only blue with red and cyan with brown.
-inline constexpr std::array<std::uint8_t, 8> AnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
-
 class LocalAnsi {
  public:
   explicit LocalAnsi(platform::TextPage& page) : Page_(page) {}
