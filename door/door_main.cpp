@@ -13,6 +13,7 @@
 #include "door/offer_table.h"
 #include "doorkit/doorkit.h"
 #include "platform/file_names.h"
+#include "platform/free_memory.h"
 #include "queue/queue_rewrite.h"
 
 namespace door {
@@ -50,7 +51,7 @@ void RunStartupChecks(DoorState& door) {
   doorkit::ClearScreen();
   SetColors(12, 0);
 
-  if (FreeMemory() < RequiredMemory) FailStartup("Not enough memory!", "GV: Not enough memory to store download list");
+  if (platform::Largest_Free_Block() < RequiredMemory) FailStartup("Not enough memory!", "GV: Not enough memory to store download list");
   door.Offers.reset(new (std::nothrow) OfferTable());
   if (!door.Offers) FailStartup("Not enough memory!", "GV: Not enough memory to store download list");
 

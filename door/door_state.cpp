@@ -2,20 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 #include "doorkit/doorkit.h"
 
 namespace door {
-namespace {
-
-std::optional<std::size_t>& FreeMemoryOverride() {
-  static std::optional<std::size_t> bytes;
-  return bytes;
-}
-
-}  // namespace
-
 DoorState& Door() {
   static DoorState state;
   return state;
@@ -27,12 +17,6 @@ void SetColors(int foreground, int background) {
 }
 
 void SetColors(queue::ColorPair pair) { SetColors(pair.Fg, pair.Bg); }
-
-std::size_t FreeMemory() {
-  return FreeMemoryOverride().value_or(std::numeric_limits<std::size_t>::max());
-}
-
-void SetFreeMemoryForTest(std::optional<std::size_t> bytes) { FreeMemoryOverride() = bytes; }
 
 bool WritePageDump(const std::string& path) {
   const platform::TextPage& page = doorkit::LocalScreen();

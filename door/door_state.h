@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "door/offer_table.h"
@@ -26,10 +25,6 @@ DoorState& Door();
 // The kit's set-foreground, then its set-background.
 void SetColors(int foreground, int background);
 void SetColors(queue::ColorPair pair);
-
-// Free memory as the start-up check sees it; plentiful unless a test sets a figure.
-std::size_t FreeMemory();
-void SetFreeMemoryForTest(std::optional<std::size_t> bytes);
 
 // Writes the local page, when GIVRO_PAGE_DUMP names a file, then ends the call with exit
 // code 0 through the kit's exit path.

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/free_memory.h"
 #include "tests/support/temp_folder.h"
 
 namespace door {
@@ -19,7 +20,7 @@ TEST(StartupChecksTest, TooLittleMemoryEndsBeforeTheConfigurationIsRead) {
     EXPECT_EXIT(
         {
           if (chdir(folder.Path().c_str()) != 0) std::abort();
-          SetFreeMemoryForTest(bytes);
+          platform::Set_Free_Memory_For_Test(bytes);
           DoorState state;
           RunStartupChecks(state);
         },
