@@ -1,0 +1,55 @@
+// A general list box: up to 255 short strings in a framed window, a highlight bar moved by
+// the keys and the mouse codes, a jump by an item's first capital letter, and tags toggled
+// by chosen keys. Looks and keys come from PickListSettings, which stays in force until a
+// caller changes it. The window stays drawn when the list returns.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace ui {
+
+inline constexpr int PickMaxItems = 255;
+
+using PickKeySet = std::bitset<256>;
+// Called with every key before the list looks at it; may change the key.
+using PickHookProcedure = void (*)(std::uint8_t& key, std::uint8_t current);
+
+struct PickListSettingsRecord {
+  std::uint8_t PickX = 0;  // 0: centred; else the left edge (PickAnchorLeft) or the right edge
+  std::uint8_t PickY = 0;  // top edge; 0 means row 7
+  bool PickAnchorLeft = true;
+  std::uint8_t PickRows = 0;   // item rows; 0 means 10
+  std::uint8_t PickWidth = 0;  // item text width; 0 means the longest item + 1
+  bool PickEscAllowed = true;  // Esc and the right button (132) end the list
+  std::uint8_t PickFrameStyle = 1;
+  std::uint8_t PickFrameFg = 14, PickFrameBg = 1;
+  std::uint8_t PickLetterFg = 15;
+  std::uint8_t PickItemFg = 7, PickItemBg = 1;
+  std::uint8_t PickBarFg = 15, PickBarBg = 4;
+  std::uint8_t PickLeftMark = 16, PickRightMark = 17;
+  std::uint8_t PickTagMark = 251;
+  bool PickTagging = true;
+  PickKeySet PickExitKeys;  // Enter and the left button by default
+  PickKeySet PickTagKeys;   // Space by default
+  PickHookProcedure PickHook = nullptr;  // nullptr does nothing
+};
+
+extern PickListSettingsRecord PickListSettings;
+
+// The list's state, shared with the caller. Items are numbered from 1; PickTags[i] is item i.
+extern std::uint8_t PickTop;
+extern std::uint8_t PickCurrent;
+extern std::uint8_t PickLastKey;
+extern std::bitset<PickMaxItems + 1> PickTags;
+
+// Every setting to its default (colours by ColorScreen now), PickTop = PickCurrent = 1.
+void Pick_List_Defaults();
+
+// Runs the list over Items (1..255 of them; each shown up to 80 characters) until an exit
+// key, then fills PickLastKey, PickTags and PickCurrent. Tags start cleared on every call.
+void Pick_List(std::span<const std::string> items);
+
+}  // namespace ui
