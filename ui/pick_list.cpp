@@ -1,0 +1,1 @@
+#include "ui/pick_list.h"
