@@ -16,7 +16,7 @@ class HeadlessDevice : public ScreenDevice {
  public:
   struct MouseEvent {
     enum Kind { Down, Up, Wheel, Move } What;
-    int A = 0;  // button, wheel rows, or column
+    int A = 0;  // button, wheel notches (negative up), or column
     int B = 0;  // row for Move
   };
 

@@ -18,8 +18,8 @@ void MouseDriver::Button_Down(int button) {
 
 void MouseDriver::Button_Up(int button) { Down_[button] = false; }
 
-void MouseDriver::Wheel(int rows) {
-  PixelY_ = std::clamp(PixelY_ + rows * CellPixels, 0, MaxPixelY);
+void MouseDriver::Wheel(int notches) {
+  PixelY_ = std::clamp(PixelY_ + notches * WheelRows * CellPixels, 0, MaxPixelY);
 }
 
 void MouseDriver::Moved_To(int column, int row) {

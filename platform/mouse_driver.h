@@ -14,8 +14,11 @@ class MouseDriver {
   // What the back end saw. Cells are 1-based like the page.
   void Button_Down(int button);
   void Button_Up(int button);
-  // Wheel up and down move the pointer one row.
-  void Wheel(int rows);
+  // Each wheel notch (negative up) moves the pointer WheelRows rows. Programs re-centre
+  // the pointer one row above the row they measure from, with a threshold of one row, so
+  // a single row would make one notch up a move but take three notches down.
+  static constexpr int WheelRows = 3;
+  void Wheel(int notches);
   // Reported motion moves the pointer by the difference from the last reported cell.
   void Moved_To(int column, int row);
 

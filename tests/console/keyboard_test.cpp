@@ -141,11 +141,12 @@ TEST_F(KeyboardTest, SmallMovesAddUpOverOneWait) {
   Start_With_Mouse();
   for (int i = 0; i < 3; ++i) Queue_Move(0, 1);
   EXPECT_EQ(Read_Key(), MouseDown);
-  // The pointer rests one cell above the centre it is measured from, so one notch up is
-  // enough but two down are not.
+  // The pointer rests one cell above the centre it is measured from; a wheel notch still
+  // gives one code either way.
   device_.Queue_Mouse({Event::Wheel, -1});
   EXPECT_EQ(Read_Key(), MouseUp);
-  device_.Queue_Mouse({Event::Wheel, 2});
+  device_.Queue_Mouse({Event::Wheel, 1});
+  EXPECT_EQ(Read_Key(), MouseDown);
   device_.Queue_Char('k');
   EXPECT_EQ(Read_Key(), 'k');
 }

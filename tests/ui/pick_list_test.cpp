@@ -202,32 +202,27 @@ TEST_F(PickListTest, ArrowKeysWrapOnlyInAListThatDoesNotScroll) {
 
 TEST_F(PickListTest, MouseMovesNeverWrap) {
   Start_With_Mouse();
-  // The pointer rests a row above the centre it is measured from: one wheel row up gives
-  // the up code, three rows down the down code.
   device_.Queue_Mouse({Event::Wheel, -1});
   device_.Queue_Char(13);
   Pick_List(Numbered(3));
   EXPECT_EQ(PickCurrent, 1);
 
   device_.Queue_Scan(ScanEnd);
-  for (int i = 0; i < 3; ++i) device_.Queue_Mouse({Event::Wheel, 1});
+  device_.Queue_Mouse({Event::Wheel, 1});
   device_.Queue_Char(13);
   Pick_List(Numbered(3));
   EXPECT_EQ(PickCurrent, 3);
 }
 
-TEST_F(PickListTest, WheelMovesUpARowANotchButDownOnlyEveryThirdNotch) {
+TEST_F(PickListTest, EachWheelNotchMovesTheBarOneLine) {
   Start_With_Mouse();
   PickListSettings.PickHook = Record_Hook;
   device_.Queue_Char('5');  // a key the list ignores, to see the state before the wheel
-  device_.Queue_Scan(ScanDown);
-  device_.Queue_Scan(ScanDown);
-  device_.Queue_Char('.');
-  device_.Queue_Mouse({Event::Wheel, -1});
-  device_.Queue_Mouse({Event::Wheel, -1});
   device_.Queue_Mouse({Event::Wheel, 1});
   device_.Queue_Char('.');
-  for (int i = 0; i < 3; ++i) device_.Queue_Mouse({Event::Wheel, 1});
+  device_.Queue_Mouse({Event::Wheel, 1});
+  device_.Queue_Char('.');
+  device_.Queue_Mouse({Event::Wheel, -1});
   device_.Queue_Char(13);
   Pick_List(Numbered(20));
 
@@ -236,10 +231,8 @@ TEST_F(PickListTest, WheelMovesUpARowANotchButDownOnlyEveryThirdNotch) {
     keys.push_back(s.Key);
     currents.push_back(s.Current);
   }
-  // Each up notch gives a code; a down notch alone gives none and is lost when the next
-  // key comes, and three more give one.
-  EXPECT_EQ(keys, (std::vector<int>{'5', 208, 208, '.', 128, 128, '.', 129, 13}));
-  EXPECT_EQ(currents, (std::vector<int>{1, 1, 2, 3, 3, 2, 1, 1, 2}));
+  EXPECT_EQ(keys, (std::vector<int>{'5', 129, '.', 129, '.', 128, 13}));
+  EXPECT_EQ(currents, (std::vector<int>{1, 1, 2, 2, 3, 3, 2}));
 }
 
 TEST_F(PickListTest, ScrollArrowsShowWhatIsOffTheWindow) {
