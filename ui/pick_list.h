@@ -48,8 +48,11 @@ extern std::bitset<PickMaxItems + 1> PickTags;
 // Every setting to its default (colours by ColorScreen now), PickTop = PickCurrent = 1.
 void Pick_List_Defaults();
 
-// Runs the list over Items (1..255 of them; each shown up to 80 characters) until an exit
-// key, then fills PickLastKey, PickTags and PickCurrent. Tags start cleared on every call.
+// Runs the list over Items (each shown up to 80 characters) until an exit key, then fills
+// PickLastKey, PickTags and PickCurrent. Tags start cleared on every call. Only the first
+// 255 items are listed; with none it returns at once, draws nothing and leaves
+// PickLastKey 0. A window that would leave the screen is narrowed, or lifted to show one
+// row.
 void Pick_List(std::span<const std::string> items);
 
 }  // namespace ui

@@ -1,0 +1,44 @@
+// What the Manager keeps from start-up to Quit: the open queue file, the names of its files
+// and the configuration in memory, with the start-up that fills them and the write of the
+// configuration that Quit runs.
+#pragma once
+
+#include <string>
+
+#include "platform/record_file.h"
+#include "queue/records.h"
+
+namespace manager {
+
+// The new configuration is written here first and then renamed over the config file, so a
+// write that fails leaves the old one whole.
+inline constexpr const char* ConfigTempFileName = "GIVROCFG.TMP";
+
+struct ManagerStateRecord {
+  // Open for reading and writing from start-up to Quit.
+  platform::RecordFile QueueFile{queue::QueueEntry::Bytes};
+  // Names in the current folder: an existing file in another letter case is taken as it is.
+  std::string QueueFileName;
+  std::string TempQueueFileName;
+  std::string ConfigFileName;
+  // Open only from its creation at start-up, when the old one could not be read, to Quit.
+  platform::RecordFile ConfigFile{queue::ConfigRecord::Bytes};
+  // All zero until the config file's record is read; what Quit writes back.
+  queue::ConfigRecord Config;
+};
+
+ManagerStateRecord& Manager();
+
+// The Manager's own start-up: the desktop, its files, the menu tree. A queue file that
+// cannot be opened or created, or a config file that can be neither read nor created,
+// shows its error box and ends the program with exit code 0.
+void Start_Manager();
+
+// Writes the configuration as the config file's one record. Every step is a fatal stop
+// when it fails, and until the last one the old config file stays as it was.
+void Write_Config_File();
+
+// Closes the files and clears the state; for tests.
+void Reset_Manager();
+
+}  // namespace manager

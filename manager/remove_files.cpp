@@ -1,0 +1,87 @@
+#include "manager/remove_files.h"
+
+#include <string_view>
+#include <vector>
+
+#include "manager/manager_state.h"
+#include "platform/fatal_stop.h"
+#include "queue/queue_rewrite.h"
+#include "ui/boxes.h"
+#include "ui/pick_list.h"
+#include "ui/screen.h"
+
+namespace manager {
+namespace {
+
+constexpr std::size_t NameWidth = 12;
+
+void Set_Remove_List_Settings() {
+  ui::PickListSettingsRecord& pick = ui::PickListSettings;
+  pick.PickItemFg = 7;
+  pick.PickItemBg = 0;
+  pick.PickFrameStyle = 2;
+  pick.PickFrameFg = 11;
+  pick.PickFrameBg = 0;
+  pick.PickWidth = RemoveLineWidth;
+  pick.PickEscAllowed = false;
+  pick.PickBarFg = 1;
+  pick.PickBarBg = 7;
+  pick.PickLeftMark = ' ';
+  pick.PickRightMark = ' ';
+  pick.PickTagMark = 251;
+  pick.PickTagging = true;
+  pick.PickExitKeys.reset();
+  pick.PickExitKeys.set(13);
+  pick.PickTagKeys.reset();
+  pick.PickTagKeys.set(' ');
+  pick.PickTagKeys.set('T');
+  pick.PickTagKeys.set('t');
+}
+
+}  // namespace
+
+std::string Remove_List_Line(const queue::QueueEntry& entry) {
+  const std::string_view path = entry.FileName.View();
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  std::string line = ui::Pad_Right(name, NameWidth);
+  line += "  -  ";
+  line += entry.UserName.View();
+  if (line.size() > RemoveLineWidth) line.resize(RemoveLineWidth);
+  return line;
+}
+
+void Remove_Files() {
+  platform::RecordFile& queueFile = Manager().QueueFile;
+  std::uint64_t records = 0;
+  platform::Fatal_If(queueFile.Size(records));
+  if (records == 0) {
+    ui::Message_Box("No files in data file");
+    return;
+  }
+  ui::Show_Hint("[SPACE/T] - Tag files  [ENTER] - Accept");
+
+  // The list holds at most 255 lines, as many records as the queue file may have. Records
+  // past the 255th of a longer file are not listed and stay in the file as they are.
+  const std::uint64_t listed = records < ui::PickMaxItems ? records : ui::PickMaxItems;
+  std::vector<std::string> lines;
+  lines.reserve(listed);
+  platform::Fatal_If(queueFile.Seek(0));
+  for (std::uint64_t n = 0; n < listed; ++n) {
+    queue::QueueEntry entry;
+    platform::Fatal_If(queue::Read_Entry(queueFile, entry));
+    lines.push_back(Remove_List_Line(entry));
+  }
+
+  Set_Remove_List_Settings();
+  ui::Pick_List(lines);
+
+  queue::RewriteRules rules;
+  rules.Keep = [&](std::uint64_t recordNo, const queue::QueueEntry&) {
+    return recordNo >= listed || !ui::PickTags[recordNo + 1];
+  };
+  const queue::RewriteResult result = queue::Rewrite_Queue(queueFile, rules);
+  platform::Fatal_If(result.Error);
+}
+
+}  // namespace manager

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "manager/main_menu.h"
+#include "manager/manager_state.h"
+#include "tests/manager/manager_fixture.h"
+#include "ui/menu_bar.h"
+
+namespace manager_test {
+namespace {
+
+using StartupTest = ManagerTest;
+using QuitTest = ManagerTest;
+
+const std::string ZeroConfig(queue::ConfigRecord::Bytes, '\0');
+
+// A valid record with bytes behind both paths, as an older writer may have left them.
+std::string Sample_Config() {
+  queue::ConfigRecord config;
+  config.TextColor = {7, 1};
+  config.MenuBarColor = {15, 4};
+  config.TaggedNameColor = {14, 0};
+  config.NormalNameColor = {3, 0};
+  config.AnsiPath.Chars.fill(0xA5);
+  config.DszPath.Chars.fill(0x3C);
+  config.AnsiPath.Assign("/bbs/doors/givro/WELCOME.ANS");
+  config.DszPath.Assign("/usr/local/bin/dsz");
+  const queue::ConfigBytes bytes = queue::Encode_Config(config);
+  return {bytes.begin(), bytes.end()};
+}
+
+mode_t Mode_Of(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST_F(StartupTest, FirstStartCreatesEmptyFilesAsksToConfigureAndQuitWritesZeroRecord) {
+  std::string box;
+  Then([&] {
+    box = Shown(13);
+    Keys({Key('x')});
+  });
+  manager::Start_Manager();
+
+  EXPECT_NE(box.find("New config file created, configure first - Press any key"), std::string::npos) << box;
+  ASSERT_TRUE(Exists("GIVRO.DAT"));
+  EXPECT_EQ(File("GIVRO.DAT"), "");
+  ASSERT_TRUE(Exists("GIVRO.CFG"));
+  EXPECT_EQ(File("GIVRO.CFG"), "");
+  EXPECT_EQ(console::Screen_Page().Row_Text(13).substr(33, 13), "GIVRO\xFFManager") << "the box is taken off again";
+
+  EXPECT_EQ(ui::MenuState.TitleColumn[1], 2);
+  EXPECT_EQ(ui::MenuState.TitleColumn[2], 8);
+  EXPECT_EQ(ui::MenuState.TitleColumn[3], 15);
+  EXPECT_EQ(ui::MenuTree[4].Title, "");
+  EXPECT_EQ(ui::MenuTree[3].Items[6].Text, "Menubar Color");
+  EXPECT_EQ(ui::MenuTree[3].Items[7].Text, "");
+
+  EXPECT_EXIT(
+      {
+        Keys({Key('y')});
+        manager::Quit_Manager();
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(File("GIVRO.CFG"), ZeroConfig);
+  EXPECT_FALSE(Exists(manager::ConfigTempFileName));
+}
+
+TEST_F(StartupTest, ShortConfigIsEmptiedAtStartAndRewrittenWhole) {
+  Write("GIVRO.CFG", std::string(10, '\x05'));
+  Then([&] { Keys({Key('x')}); });
+  manager::Start_Manager();
+  EXPECT_EQ(File("GIVRO.CFG"), "");
+
+  EXPECT_EXIT(
+      {
+        Keys({Enter});
+        manager::Quit_Manager();
+      },
+      ::testing::ExitedWithCode(0), "");
+  // The bytes read before the file was found short stay in the record.
+  EXPECT_EQ(File("GIVRO.CFG"), std::string(10, '\x05') + std::string(256, '\0'));
+}
+
+TEST_F(StartupTest, UnchangedRunRewritesTheSameBytesUnderTheExistingNames) {
+  struct Names {
+    const char* Config;
+    const char* Queue;
+  };
+  for (const Names names : {Names{"GIVRO.CFG", "GIVRO.DAT"}, Names{"givro.cfg", "Givro.Dat"}}) {
+    SCOPED_TRACE(names.Config);
+    manager::Reset_Manager();
+    std::remove((folder_ / "GIVRO.CFG").c_str());
+    std::remove((folder_ / "GIVRO.DAT").c_str());
+    const std::string config = Sample_Config();
+    const std::string entries = As_String(Entry_Bytes("/f/A.ZIP", "SYSOP")) + As_String(Entry_Bytes("/f/B.ZIP", ""));
+    Write(names.Config, config);
+    Write(names.Queue, entries);
+    ASSERT_EQ(chmod((folder_ / names.Config).c_str(), 0640), 0);
+
+    manager::Start_Manager();  // no box: nothing waits for a key
+    EXPECT_EXIT(
+        {
+          Keys({Key('Y')});
+          manager::Quit_Manager();
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    EXPECT_EQ(File(names.Config), config);
+    EXPECT_EQ(Mode_Of(folder_ / names.Config), 0640u);
+    EXPECT_EQ(File(names.Queue), entries);
+    EXPECT_EQ(Exists("GIVRO.CFG"), names.Config == std::string("GIVRO.CFG"));
+    EXPECT_EQ(Exists("GIVRO.DAT"), names.Queue == std::string("GIVRO.DAT"));
+  }
+}
+
+TEST_F(StartupTest, FilesThatCannotBeMadeEndTheProgramWithItsBox) {
+  struct Case {
+    const char* Name;
+    std::string Queue;  // written first unless empty
+    platform::FileStep Step;
+    const char* Path;
+    const char* Box;
+  };
+  const std::string entries = As_String(Entry_Bytes("/f/A.ZIP", "SYSOP"));
+  const Case cases[] = {
+      {"queue can be neither opened nor created", "", platform::FileStep::Create, "GIVRO.DAT", "Can't create datafile"},
+      // Creating would empty it, so a queue that is there is never created anew.
+      {"queue there but not openable", entries, platform::FileStep::Open, "GIVRO.DAT", "Can't create datafile"},
+      {"config cannot be created", "", platform::FileStep::Create, "GIVRO.CFG", "Error reading config file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::remove((folder_ / "GIVRO.DAT").c_str());
+    std::remove((folder_ / "GIVRO.CFG").c_str());
+    if (!c.Queue.empty()) Write("GIVRO.DAT", c.Queue);
+    EXPECT_EXIT(
+        {
+          platform::Fail_File_Step(platform::FileStep::Open, 1, 0, "GIVRO.DAT");
+          platform::Fail_File_Step(c.Step, 1, 0, c.Path);
+          // The box must be on the screen while it waits.
+          Then([&] {
+            if (Shown(13).find(std::string(c.Box) + " - Press any key") == std::string::npos) _exit(99);
+            Keys({Key('x')});
+          });
+          manager::Start_Manager();
+        },
+        ::testing::ExitedWithCode(0), c.Box);
+    EXPECT_EQ(File("GIVRO.DAT"), c.Queue);
+    EXPECT_FALSE(Exists("GIVRO.CFG") && File("GIVRO.CFG").size() != 0);
+  }
+}
+
+TEST_F(QuitTest, AnswersThatQuitWriteTheConfigurationAndEnd) {
+  const std::vector<std::vector<platform::BiosKey>> answers = {
+      {Key('y')}, {Key('Y')}, {Enter}, {Key('x'), Space, Down, Key('1'), Key('y')}};
+  Write("GIVRODAT.TMP", "left by a rewrite that stopped");
+  Start_With_Config();
+  manager::Manager().Config.MenuBarColor = {14, 1};
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    SCOPED_TRACE("answer " + std::to_string(i));
+    Write("GIVRO.CFG", ZeroConfig);
+    EXPECT_EXIT(
+        {
+          for (const platform::BiosKey key : answers[i]) device_.Queue_Key(key);
+          manager::Quit_Manager();
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(File("GIVRO.CFG").substr(0, 4), std::string("\0\0\x0E\x01", 4));
+    EXPECT_EQ(File("GIVRO.CFG").size(), queue::ConfigRecord::Bytes);
+    EXPECT_FALSE(Exists("GIVRODAT.TMP"));
+  }
+}
+
+TEST_F(QuitTest, AnswersThatStayReturnWithNothingWritten) {
+  const std::vector<std::vector<platform::BiosKey>> answers = {
+      {Key('n')}, {Key('N')}, {Esc},
+      // An extended key answers nothing, even one whose scan code is the code of 'Y'.
+      {platform::BiosKey{0, 'Y'}, Key('n')}};
+  Start_With_Config(Sample_Config());
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    SCOPED_TRACE("answer " + std::to_string(i));
+    std::string question;
+    std::string hint;
+    Then([&] {
+      question = Shown(13, 31, 49);
+      hint = Shown(25, 2, 80);
+      for (const platform::BiosKey key : answers[i]) device_.Queue_Key(key);
+    });
+    manager::Quit_Manager();
+    EXPECT_EQ(question, "Are you sure? [Y/n]");
+    EXPECT_EQ(hint.substr(0, 63), "Press 'Y' if you want to quit or 'N' if you don't want to quit.");
+    EXPECT_TRUE(device_.Script_Empty());
+    EXPECT_EQ(File("GIVRO.CFG"), Sample_Config());
+    EXPECT_TRUE(manager::Manager().QueueFile.Is_Open());
+  }
+}
+
+TEST_F(QuitTest, FailedConfigWriteLeavesTheOldFile) {
+  struct Case {
+    platform::FileStep Step;
+    int Code;
+  };
+  const Case cases[] = {{platform::FileStep::Create, 5},
+                        {platform::FileStep::Write, 101},
+                        {platform::FileStep::Flush, 5},
+                        {platform::FileStep::Close, 5},
+                        {platform::FileStep::Rename, 5}};
+  Start_With_Config(Sample_Config());
+  manager::Manager().Config.TextColor = {12, 4};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::File_Step_Name(c.Step));
+    EXPECT_EXIT(
+        {
+          platform::Fail_File_Step(c.Step, 1, 0, manager::ConfigTempFileName);
+          Keys({Key('y')});
+          manager::Quit_Manager();
+        },
+        ::testing::ExitedWithCode(c.Code), "Runtime error " + std::to_string(c.Code));
+    EXPECT_EQ(File("GIVRO.CFG"), Sample_Config());
+    EXPECT_FALSE(Exists(manager::ConfigTempFileName));
+  }
+}
+
+}  // namespace
+}  // namespace manager_test
