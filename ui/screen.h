@@ -57,4 +57,8 @@ std::string Add_Backslash(std::string_view path);
 // The folder of the running program, absolute, ending in '/'.
 std::string Program_Dir();
 
+// The current colour, the remembered cursor shape and the hint colours back to their start
+// values; part of the framework's start-up and reset.
+void Reset_Screen_State();
+
 }  // namespace ui

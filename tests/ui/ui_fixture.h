@@ -1,0 +1,94 @@
+// A started screen framework on a headless device, with the program seeming to live in a
+// folder of its own so that screen files land there; everything reset after every test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "platform/file_faults.h"
+#include "platform/free_memory.h"
+#include "platform/headless_device.h"
+#include "platform/program_path.h"
+#include "platform/text_page.h"
+#include "tests/support/temp_folder.h"
+#include "ui/framework.h"
+#include "ui/keys.h"
+#include "ui/menu_bar.h"
+#include "ui/save_stack.h"
+#include "ui/screen.h"
+
+namespace ui {
+
+class UiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string link = programFolder_ / "givromgr";
+    std::filesystem::create_symlink(std::filesystem::read_symlink("/proc/self/exe"), link);
+    platform::Init_Program_Path(link.c_str());
+    console::Reset_Console();
+    platform::Install_Screen_Device(&device_);
+    console::Start_Console();
+    Start_Framework();
+  }
+
+  void TearDown() override {
+    Reset_Framework();
+    console::Reset_Console();
+    platform::Install_Screen_Device(nullptr);
+    platform::Set_Free_Memory_For_Test(std::nullopt);
+    platform::Clear_File_Faults();
+  }
+
+
+ public:
+  static platform::TextPage& Page() { return console::Screen_Page(); }
+  static const platform::TextCell& At(int x, int y) { return Page().At(x, y); }
+  // Characters of columns First..Last of a row of the page.
+  static std::string Text(int row, int first = 1, int last = platform::PageColumns) {
+    return Page().Row_Text(row).substr(first - 1, last - first + 1);
+  }
+  static std::string Shown_Text(const platform::TextPage& page, int row, int first, int last) {
+    return page.Row_Text(row).substr(first - 1, last - first + 1);
+  }
+  static std::uint8_t Attr(std::uint8_t fg, std::uint8_t bg) { return static_cast<std::uint8_t>(bg * 16 + fg); }
+
+  static std::vector<platform::TextCell> Snapshot(const platform::TextPage& page = Page()) {
+    const platform::TextCell* cells = page.Cells();
+    return {cells, cells + platform::PageColumns * page.Rows()};
+  }
+  // Every cell different from its neighbours, hint line included, so a restore that is off
+  // by a cell or misses one shows.
+  static void Paint_Pattern(int seed = 0) {
+    for (int y = 1; y <= Page().Rows(); ++y)
+      for (int x = 1; x <= platform::PageColumns; ++x)
+        Page().At(x, y) = {static_cast<std::uint8_t>('A' + (x + y + seed) % 26),
+                           static_cast<std::uint8_t>((x * 7 + y * 3 + seed) % 128)};
+  }
+
+  const std::string& Program_Folder() const { return programFolder_.Path(); }
+
+  test_support::TempFolder programFolder_;
+  platform::HeadlessDevice device_;
+};
+
+// Pages compared cell by cell, naming the first cell that differs.
+inline ::testing::AssertionResult Same_Cells(const std::vector<platform::TextCell>& expected,
+                                             const std::vector<platform::TextCell>& actual) {
+  if (expected.size() != actual.size()) return ::testing::AssertionFailure() << "the pages differ in size";
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (expected[i].Char != actual[i].Char || expected[i].Attr != actual[i].Attr) {
+      return ::testing::AssertionFailure()
+             << "cell (" << i % platform::PageColumns + 1 << ", " << i / platform::PageColumns + 1 << ") is "
+             << int(actual[i].Char) << "/" << int(actual[i].Attr) << ", expected " << int(expected[i].Char) << "/"
+             << int(expected[i].Attr);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace ui
