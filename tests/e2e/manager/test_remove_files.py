@@ -30,8 +30,11 @@ LINES = [
     "a-much-longer-name.tar.gz  -  ANNA",
     ("B.LZH         -  " + LONG_USER)[:50],
 ]
-CONFIG = ms.config_record(text=(7, 1), menu_bar=(15, 4), tagged=(14, 0), normal=(3, 0),
-                          ansi_path="/srv/bbs/welcome.ans", dsz_path="/usr/local/bin/dsz")
+CONFIG = bytearray(ms.config_record(text=(7, 1), menu_bar=(15, 4), tagged=(14, 0), normal=(3, 0),
+                                    ansi_path="/srv/bbs/welcome.ans", dsz_path="/usr/local/bin/dsz"))
+# Bytes behind the welcome screen's path that an older writer left: they belong to the record.
+CONFIG[8 + 1 + 20:8 + 1 + 24] = b"\x01\x02\x03\x04"
+CONFIG = bytes(CONFIG)
 
 # The list's window: 56 columns wide, centred, one row per entry from row 8; each line is
 # a space or the bar's end, the tag mark, a space, then the text.
