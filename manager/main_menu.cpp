@@ -86,13 +86,10 @@ void Quit_Manager() {
   ui::Open_Window(27, 11, 53, 15, 11, 0, 7, 0, "!Quit", 15, 0);
   ui::Put_Text("Are you sure? [Y/n]", 7, 0, 31, 13);
   for (;;) {
-    const std::uint8_t ch = ui::Read_Char();
-    // An extended key is one key that answers nothing; its scan code is no letter.
-    if (ch == 0) {
-      ui::Read_Char();
-      continue;
-    }
-    const std::uint8_t key = ui::Up_Case_437(ch);
+    const ui::KeyPress press = ui::Read_Key_Press();
+    // An extended key answers nothing: its scan code is no letter.
+    if (press.Extended) continue;
+    const std::uint8_t key = ui::Up_Case_437(press.Code);
     if (key == KeyEsc || key == 'N') return;
     if (key == KeyEnter || key == 'Y') break;
   }

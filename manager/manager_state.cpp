@@ -22,7 +22,7 @@ void Open_Queue_File(ManagerStateRecord& state) {
   // there but could not be opened just now must not lose its entries.
   if (!platform::File_Exists(state.QueueFileName) && state.QueueFile.Create(state.QueueFileName) == 0) return;
   ui::Error_Box("Can't create datafile");
-  ui::End_Program(0, "givromgr: Can't create datafile GIVRO.DAT in the current folder");
+  ui::End_Program(0, "Can't create datafile GIVRO.DAT in the current folder");
 }
 
 // True when the whole record was read. A shorter file still leaves its bytes at the start
@@ -42,7 +42,7 @@ void Load_Config(ManagerStateRecord& state) {
   if (Read_Config_File(state)) return;
   if (state.ConfigFile.Create(state.ConfigFileName) != 0) {
     ui::Error_Box("Error reading config file");
-    ui::End_Program(0, "givromgr: Error reading config file GIVRO.CFG in the current folder");
+    ui::End_Program(0, "Error reading config file GIVRO.CFG in the current folder");
   }
   ui::Message_Box("New config file created, configure first");
 }

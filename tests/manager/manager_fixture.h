@@ -66,6 +66,14 @@ class ManagerTest : public ::testing::Test {
     console::Start_Console();
     ui::Start_Framework();
     ui::Pick_List_Defaults();
+    // An end that a test does not expect would end the test program with exit code 0,
+    // which looks like a pass.
+    EndAllowed = false;
+    ui::Set_End_Procedure([] {
+      if (EndAllowed) return;
+      std::fputs("manager test: the program ended where the test did not expect it\n", stderr);
+      std::abort();
+    });
   }
 
   void TearDown() override {
@@ -80,6 +88,9 @@ class ManagerTest : public ::testing::Test {
   void Keys(std::initializer_list<platform::BiosKey> keys) {
     for (const platform::BiosKey& key : keys) device_.Queue_Key(key);
   }
+  // Inside EXPECT_EXIT, before a statement that ends the program through End_Program.
+  static void Allow_End() { EndAllowed = true; }
+
   // Runs at the next wait that finds no key queued.
   void Then(std::function<void()> stage) { stages_.push_back(std::move(stage)); }
 
@@ -126,6 +137,7 @@ class ManagerTest : public ::testing::Test {
     stage();
   }
 
+  static inline bool EndAllowed = false;
   std::string oldFolder_;
   std::deque<std::function<void()>> stages_;
 };

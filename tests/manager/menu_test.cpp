@@ -68,6 +68,7 @@ TEST_F(MenuTest, MainLoopRunsEveryItemAndEndsWithQuit) {
   Write("GIVRO.CFG", std::string(queue::ConfigRecord::Bytes, '\x01'));
   EXPECT_EXIT(
       {
+        Allow_End();
         manager::Start_Manager();
         Keys({Right, Enter,                          // Files
               Enter,                                 // Add Files

@@ -62,6 +62,7 @@ TEST_F(StartupTest, FirstStartCreatesEmptyFilesAsksToConfigureAndQuitWritesZeroR
 
   EXPECT_EXIT(
       {
+        Allow_End();
         Keys({Key('y')});
         manager::Quit_Manager();
       },
@@ -78,6 +79,7 @@ TEST_F(StartupTest, ShortConfigIsEmptiedAtStartAndRewrittenWhole) {
 
   EXPECT_EXIT(
       {
+        Allow_End();
         Keys({Enter});
         manager::Quit_Manager();
       },
@@ -105,6 +107,7 @@ TEST_F(StartupTest, UnchangedRunRewritesTheSameBytesUnderTheExistingNames) {
     manager::Start_Manager();  // no box: nothing waits for a key
     EXPECT_EXIT(
         {
+          Allow_End();
           Keys({Key('Y')});
           manager::Quit_Manager();
         },
@@ -140,6 +143,7 @@ TEST_F(StartupTest, FilesThatCannotBeMadeEndTheProgramWithItsBox) {
     if (!c.Queue.empty()) Write("GIVRO.DAT", c.Queue);
     EXPECT_EXIT(
         {
+          Allow_End();
           platform::Fail_File_Step(platform::FileStep::Open, 1, 0, "GIVRO.DAT");
           platform::Fail_File_Step(c.Step, 1, 0, c.Path);
           // The box must be on the screen while it waits.
@@ -166,6 +170,7 @@ TEST_F(QuitTest, AnswersThatQuitWriteTheConfigurationAndEnd) {
     Write("GIVRO.CFG", ZeroConfig);
     EXPECT_EXIT(
         {
+          Allow_End();
           for (const platform::BiosKey key : answers[i]) device_.Queue_Key(key);
           manager::Quit_Manager();
         },

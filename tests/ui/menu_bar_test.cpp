@@ -169,7 +169,8 @@ TEST_F(MenuBarTest, BarSelectionStartsAtTheCurrentBar) {
 }
 
 TEST_F(MenuBarTest, PullDownWrapsBothWaysAndShowsTheSelectedItemsHint) {
-  Keys({Up});
+  // Typed, the letters of the arrows' scan codes are no arrows.
+  Keys({{'H', 0}, {'P', 0}, {'K', 0}, {'M', 0}, Up});
   At_Waits({[this] {
               EXPECT_EQ(Selected_Item(3), "Menubar Color        ");
               EXPECT_EQ(Shown_Text(device_.Shown_Page(), 25, 2, 80), Pad_Right("hint Menubar Color", 79));
