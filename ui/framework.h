@@ -6,16 +6,17 @@
 
 namespace ui {
 
-// Installs the exit handler, hides the cursor, empties the save stack, clears the menu tree
-// and sets the menu state to its start values. Run once, after the screen device is
-// installed and the console has started.
+// Installs the exit handler (it runs at exit, so also after a fatal I/O stop), hides the
+// cursor, empties the save stack, clears the menu tree and sets the menu state to its start
+// values. Run once, after the screen device is installed and the console has started.
 void Start_Framework();
 
-// Set_Colors (7, 0), the whole screen cleared in that colour, Show_Cursor.
+// Set_Colors (7, 0), the whole screen cleared in that colour, Show_Cursor. Only the page is
+// touched: at exit the terminal may be closed already.
 void Run_Exit_Handler();
 
-// What the program does last on its way out, after the exit handler: the Manager closes its
-// terminal here. Also run by End_Program.
+// The program's own last step, run by End_Program after the exit handler and before the
+// reason is printed: the Manager closes its terminal device here, putting the terminal back.
 using EndProcedure = void (*)();
 void Set_End_Procedure(EndProcedure procedure);
 

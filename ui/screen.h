@@ -1,7 +1,8 @@
 // The framework's own screen writing: cells of the text page written directly with one
 // current colour, framed and shadowed windows, the hint line on the last row, the cursor,
 // and the small string and path operations the Manager's flows share. Coordinates are
-// 1-based columns 1..80 and rows 1..25; callers keep their windows on the page.
+// 1-based columns 1..80 and rows 1..25; callers keep their windows on the page. As in video
+// memory, a write past column 80 goes on in the next row; a cell outside the page is dropped.
 #pragma once
 
 #include <cstdint>
