@@ -97,7 +97,8 @@ TEST_F(PickListTest, WindowEdgesFollowWidthPositionAndRowCount) {
     PickListSettings.PickY = static_cast<std::uint8_t>(c.y);
     PickListSettings.PickRows = static_cast<std::uint8_t>(c.rows);
     PickListSettings.PickAnchorLeft = c.anchorLeft;
-    Run(std::vector<std::string>(static_cast<std::size_t>(c.items), std::string(c.itemLength, 'x')));
+    const std::string item(c.itemLength, 'x');
+    Run(std::vector<std::string>(static_cast<std::size_t>(c.items), item));
 
     EXPECT_EQ(Ch(c.x1, c.y1), 218);
     EXPECT_EQ(Ch(c.x2, c.y1), 191);
@@ -152,6 +153,7 @@ TEST_F(PickListTest, HotLetterBeyondTheWidthIsNotShownButStillJumps) {
   EXPECT_EQ(PickCurrent, 2);
   Run({"Abc", "abcdeF"});
   for (int col = 36; col <= 43; ++col) EXPECT_EQ(Attr(col, 9), Make_Attr(7, 1)) << col;
+  EXPECT_EQ(Ch(44, 9), 179) << "nothing drawn over the frame";
 }
 
 TEST_F(PickListTest, DefaultsFollowTheScreenAtTheTimeTheyAreSet) {
