@@ -128,4 +128,5 @@ class ManagerTest(unittest.TestCase):
         self.assertFalse(self.session.alternate_screen_on(), "the alternate screen is still on")
         screen = self.session.screen()
         self.assertIn(SHELL_MARKER, screen)
-        self.assertNotIn("GIVRO", screen)
+        self.assertNotIn("▒", screen)
+        self.assertNotIn("Main  Files  Configure", screen)

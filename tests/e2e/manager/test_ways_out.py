@@ -2,6 +2,7 @@
 small for its screen."""
 
 import os
+import shutil
 import signal
 
 import manager_session as ms
@@ -52,6 +53,30 @@ class WaysOut(ms.ManagerTest):
         self.assert_ended_restored(128 + signal.SIGTERM)
         # Only Quit writes the configuration.
         self.assertEqual(s.read("GIVRO.CFG"), CONFIG)
+
+    def test_a_file_that_cannot_be_made_ends_the_start_with_its_reason(self):
+        for name, text in [("GIVRO.DAT", "Can't create datafile"),
+                           ("GIVRO.CFG", "Error reading config file")]:
+            with self.subTest(name):
+                shutil.rmtree(self.folder)
+                os.mkdir(self.folder)
+                if name != "GIVRO.CFG":
+                    self.write("GIVRO.CFG", CONFIG)
+                # A folder of that name can be neither opened nor created as a file.
+                os.mkdir(os.path.join(self.folder, name))
+                s = self.start(text + " - Press any key")
+                self.assertIn("═ ERROR ═", s.screen())
+                s.keys("Space")
+                self.assert_ended_restored(0)
+                # The reason stays readable on the terminal given back.
+                lines = [row.rstrip() for row in s.rows() if "givromgr:" in row]
+                self.assertEqual(lines, [f"givromgr: {text} {name} in the current folder"])
+                self.assertTrue(os.path.isdir(os.path.join(self.folder, name)))
+                if name != "GIVRO.CFG":
+                    self.assertEqual(sorted(os.listdir(self.folder)), ["GIVRO.CFG", "GIVRO.DAT"])
+                    self.assertEqual(s.read("GIVRO.CFG"), CONFIG)
+                s.close()
+                self.session = None
 
     def test_a_small_terminal_shows_a_note_until_it_is_large_enough(self):
         s = self.start(ms.TOO_SMALL, columns=70, rows=20)
