@@ -8,7 +8,7 @@ or, with givromgr built already:
     python3 bench/manager/arrow_key_bytes.py --givromgr build/manager/givromgr
 
 It prints a table such as (one line of it):
-    pick list, bar moves          9 keys   mean    62.0   min    60   max    64   0.010 of a screen
+    pick list, bar moves          9 keys   mean   152.6   min   142   max   154   0.026 of a screen
 
 givromgr runs on a pseudo-terminal of 80x25 with TERM=xterm-256color, in a temporary folder
 with a configuration and a queue of --entries entries. Once its desktop has settled, Down
