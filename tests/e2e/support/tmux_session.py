@@ -194,11 +194,16 @@ class TmuxSession:
         return cells[row - 1][column - 1]
 
     def wait_for(self, test, what, seconds=10):
+        """The screen once test passes on it and a second look shows it unchanged: a large
+        redraw reaches the terminal in pieces, and the first piece may already pass."""
         deadline = time.monotonic() + seconds
         while True:
             screen = self.screen()
             if test(screen):
-                return screen
+                time.sleep(0.02)
+                again = self.screen()
+                if again == screen or (time.monotonic() > deadline and test(again)):
+                    return again
             if time.monotonic() > deadline:
                 raise AssertionError(f"waited for {what}; the screen shows:\n{screen}")
             time.sleep(0.03)
