@@ -125,7 +125,10 @@ class ManagerTest(unittest.TestCase):
         got, modes = self.session.wait_end()
         self.assertEqual(got, code)
         self.assertEqual(modes_off(modes), [], modes)
-        self.assertFalse(self.session.alternate_screen_on(), "the alternate screen is still on")
+        # The normal screen, cursor keys and the cursor back; no mouse reports for the shell.
+        self.assertEqual(self.session.pane_modes(),
+                         {"alternate_on": False, "keypad_cursor_flag": False, "keypad_flag": False,
+                          "mouse_any_flag": False, "cursor_flag": True})
         screen = self.session.screen()
         self.assertIn(SHELL_MARKER, screen)
         self.assertNotIn("▒", screen)

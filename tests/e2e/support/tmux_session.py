@@ -240,7 +240,14 @@ class TmuxSession:
         self.tmux("resize-window", "-t", self.target, "-x", str(columns), "-y", str(rows))
 
     def alternate_screen_on(self):
-        return self.tmux("display-message", "-p", "-t", self.target, "#{alternate_on}").strip() == "1"
+        return self.pane_modes()["alternate_on"]
+
+    def pane_modes(self):
+        """The terminal modes the program left set in the pane, as tmux keeps them."""
+        names = ("alternate_on", "keypad_cursor_flag", "keypad_flag", "mouse_any_flag", "cursor_flag")
+        shown = self.tmux("display-message", "-p", "-t", self.target,
+                          " ".join(f"#{{{name}}}" for name in names)).split()
+        return {name: value == "1" for name, value in zip(names, shown)}
 
     def pid(self, seconds=10):
         return int(self.wait_for_file("pid", seconds))
