@@ -39,7 +39,8 @@ const char* const Usage =
     "entry and Enter removes the tagged ones.\n"
     "\n"
     "Exit status: 0 after Quit and when a file cannot be created at start-up, 1 without a\n"
-    "usable terminal, 10 when a screen cannot be saved, N after \"Runtime error N\".\n";
+    "usable terminal, 2 for an unknown argument, 10 when a screen cannot be saved, N after\n"
+    "\"Runtime error N\", 128 + the signal after SIGINT, SIGTERM or SIGHUP.\n";
 
 std::unique_ptr<platform::TerminalDevice> Terminal;
 

@@ -22,7 +22,7 @@ namespace {
 constexpr std::uint8_t KeyEnter = 13;
 constexpr std::uint8_t KeyEsc = 27;
 
-struct ItemSpec {
+struct ItemRow {
   int Bar;
   const char* Text;
   const char* Hint;
@@ -33,7 +33,7 @@ constexpr std::array<const char*, 3> BarTitles = {"Main", "Files", "Configure"};
 
 // The colour items come third to sixth in "Configure": their shared action tells them
 // apart by that number.
-constexpr std::array<ItemSpec, 10> Items = {{
+constexpr std::array<ItemRow, 10> Items = {{
     {1, "About", "Some info about this little program", About_Box},
     {1, "Quit", "Leave GIVRO Manager", Quit_Manager},
     {2, "Add Files", "Add files to the GIVRO list", Add_Files},
@@ -65,7 +65,7 @@ void Fill_Menu_Tree() {
     ui::MenuTree[bar + 1].Hint.clear();
   }
   std::array<int, ui::MenuBarCount + 1> next{};
-  for (const ItemSpec& item : Items) {
+  for (const ItemRow& item : Items) {
     ui::MenuEntry& entry = ui::MenuTree[item.Bar].Items[++next[item.Bar]];
     entry.Text = item.Text;
     entry.Hint = item.Hint;
