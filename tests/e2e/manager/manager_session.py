@@ -117,6 +117,8 @@ class ManagerTest(unittest.TestCase):
             f.write(data)
 
     def start(self, title, columns=80, rows=25):
+        if self.session is not None:  # left by a failed case of a table
+            self.session.close()
         self.session = Manager(self.folder, title, columns, rows)
         return self.session
 

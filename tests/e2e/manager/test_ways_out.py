@@ -75,8 +75,6 @@ class WaysOut(ms.ManagerTest):
                 if name != "GIVRO.CFG":
                     self.assertEqual(sorted(os.listdir(self.folder)), ["GIVRO.CFG", "GIVRO.DAT"])
                     self.assertEqual(s.read("GIVRO.CFG"), CONFIG)
-                s.close()
-                self.session = None
 
     def test_a_small_terminal_shows_a_note_until_it_is_large_enough(self):
         s = self.start(ms.TOO_SMALL, columns=70, rows=20)

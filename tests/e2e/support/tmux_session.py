@@ -1,6 +1,7 @@
 """A full-screen program run in a detached tmux session, as a user at a terminal meets it.
 
-Every session has its own tmux server (-L), so tests run side by side without meeting.
+Every session has its own tmux server, on a socket in its own temporary folder, so tests
+run side by side without meeting and leave nothing behind.
 The pane's shell prints a marker line, runs the program with TERM=xterm-256color, and
 after the program ends records its exit code and `stty -a` of the terminal it left, then
 stays, so the screen it left behind can still be read.
@@ -135,14 +136,11 @@ class TmuxSession:
     title: a text to wait for on the screen before the constructor returns.
     """
 
-    counter = 0
-
     def __init__(self, argv, cwd=None, env=None, title=None, columns=80, rows=25,
                  term="xterm-256color", wait_seconds=10):
-        TmuxSession.counter += 1
-        self.socket = f"givro-e2e-{os.getpid()}-{TmuxSession.counter}"
         self.target = "check"
         self.records = tempfile.mkdtemp(prefix="givro-tmux-")
+        self.socket = os.path.join(self.records, "tmux")
         self.own_cwd = cwd is None
         self.cwd = tempfile.mkdtemp(prefix="givro-run-") if cwd is None else os.path.abspath(cwd)
         self.tmux_env = dict(os.environ, LC_ALL="C.UTF-8")
@@ -163,7 +161,7 @@ class TmuxSession:
             self.wait_for_text(title, seconds=wait_seconds)
 
     def tmux(self, *args):
-        result = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
+        result = subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args],
                                 env=self.tmux_env, capture_output=True, text=True, timeout=10,
                                 stdin=subprocess.DEVNULL)
         if result.returncode != 0:
@@ -277,7 +275,7 @@ class TmuxSession:
         return self.wait_for_file("stty", seconds)
 
     def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], env=self.tmux_env,
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], env=self.tmux_env,
                        capture_output=True, timeout=10, stdin=subprocess.DEVNULL)
         shutil.rmtree(self.records, ignore_errors=True)
         if self.own_cwd:
