@@ -2,93 +2,24 @@
 80x25, keys are sent with send-keys and the screen is read with capture-pane."""
 
 import os
-import re
-import shlex
-import shutil
-import subprocess
 import sys
-import tempfile
-import time
 import unittest
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tmux_session import TmuxSession, modes_off, raw  # noqa: E402
 
 PROGRAM = None
 TOO_SMALL = "GIVRO Manager needs a terminal of at least 80x25"
 
 
-def raw(text):
-    """send-keys arguments that type the bytes exactly as a terminal would send them."""
-    return ["-H", *(f"{byte:02x}" for byte in text.encode())]
-
-
-class Session:
-    """One run of the program in its own tmux server; after the program ends, its shell
-    records the exit code and the terminal's modes and stays, so they can be read."""
-
-    counter = 0
-
-    def __init__(self):
-        Session.counter += 1
-        self.socket = f"givro-console-{os.getpid()}-{Session.counter}"
-        self.folder = tempfile.mkdtemp(prefix="givro-console-")
-        self.env = dict(os.environ, LC_ALL="C.UTF-8")
-        self.env.pop("TMUX", None)
-        files = {name: os.path.join(self.folder, name) for name in ("pid", "rc", "stty")}
-        self.files = files
-        program = (f"sh -c 'echo $$ > {files['pid']}; exec env TERM=xterm-256color "
-                   f"{shlex.quote(PROGRAM)}'")
-        script = (f"{program}; echo $? > {files['rc']}; stty -a > {files['stty']}; "
-                  "sleep 60")
-        self.tmux("new-session", "-d", "-s", "check", "-x", "80", "-y", "25", script)
-        self.wait_for(lambda screen: "Console check" in screen, "the program's screen")
-
-    def tmux(self, *args):
-        result = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
-                                env=self.env, capture_output=True, text=True, timeout=10)
-        if result.returncode != 0:
-            raise AssertionError(f"tmux {' '.join(args)}: {result.stderr.strip()}")
-        return result.stdout
-
-    def screen(self):
-        return self.tmux("capture-pane", "-p", "-t", "check")
-
-    def rows(self):
-        return self.screen().split("\n")
-
-    def wait_for(self, test, what, seconds=10):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            screen = self.screen()
-            if test(screen):
-                return screen
-            time.sleep(0.05)
-        raise AssertionError(f"waited for {what}; the screen shows:\n{self.screen()}")
-
-    def keys(self, *keys):
-        self.tmux("send-keys", "-t", "check", *keys)
-
-    def resize(self, columns, rows):
-        self.tmux("resize-window", "-t", "check", "-x", str(columns), "-y", str(rows))
-
-    def wait_for_file(self, name, seconds=10):
-        path = self.files[name]
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            if os.path.exists(path) and os.path.getsize(path) > 0:
-                time.sleep(0.05)
-                with open(path) as f:
-                    return f.read()
-            time.sleep(0.05)
-        raise AssertionError(f"{name} was never written; the screen shows:\n{self.screen()}")
-
-    def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], env=self.env,
-                       capture_output=True, timeout=10)
-        shutil.rmtree(self.folder, ignore_errors=True)
+def start():
+    return TmuxSession([PROGRAM], title="Console check")
 
 
 class ConsoleCheck(unittest.TestCase):
     def setUp(self):
-        self.session = Session()
+        self.session = start()
 
     def tearDown(self):
         if self.session is not None:
@@ -103,10 +34,10 @@ class ConsoleCheck(unittest.TestCase):
             self.assertIn(corners, rows[8], screen)
         pictures = "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂"
         self.assertIn(pictures, rows[10], screen)
-        coloured = self.session.tmux("capture-pane", "-p", "-e", "-t", "check")
-        # Yellow on blue, white on red: the PC colours in the terminal's numbering.
-        self.assertRegex(coloured, r"\x1b\[[0-9;]*93[;m]")
-        self.assertRegex(coloured, r"\x1b\[[0-9;]*41[;m]")
+        # The PC colours come back as they were drawn: yellow on blue, white on red.
+        cells = self.session.coloured()
+        self.assertEqual((cells[4][3].char, cells[4][3].colours()), ("S", (14, 1)))
+        self.assertEqual((cells[4][23].char, cells[4][23].colours()), ("D", (15, 4)))
 
     def test_keys_give_their_codes(self):
         cases = [
@@ -147,7 +78,7 @@ class ConsoleCheck(unittest.TestCase):
 
     def test_terminal_is_restored_on_every_way_out(self):
         def terminate(session):
-            os.kill(int(session.wait_for_file("pid")), 15)
+            session.signal(15)
 
         ways = [("SIGTERM", terminate, 128 + 15),
                 ("exit code 10", lambda session: session.keys("x"), 10),
@@ -155,19 +86,17 @@ class ConsoleCheck(unittest.TestCase):
         for name, end, exit_code in ways:
             with self.subTest(name):
                 if self.session is None:
-                    self.session = Session()
+                    self.session = start()
                 end(self.session)
                 self.assert_restored(exit_code)
                 self.session.close()
                 self.session = None
 
     def assert_restored(self, exit_code):
-        self.assertEqual(int(self.session.wait_for_file("rc")), exit_code)
-        modes = self.session.wait_for_file("stty")
-        for mode in ("icanon", "echo", "icrnl", "isig", "opost"):
-            self.assertRegex(modes, rf"(?<![-\w]){mode}\b", f"{mode} is off:\n{modes}")
-        alternate = self.session.tmux("display-message", "-p", "-t", "check", "#{alternate_on}")
-        self.assertEqual(alternate.strip(), "0")
+        self.assertEqual(self.session.exit_code(), exit_code)
+        modes = self.session.terminal_modes()
+        self.assertEqual(modes_off(modes), [], modes)
+        self.assertFalse(self.session.alternate_screen_on())
         self.assertNotIn("Console check", self.session.screen())
 
 

@@ -1,0 +1,93 @@
+"""How givromgr ends, and how it waits: the Quit question, SIGTERM, and a terminal too
+small for its screen."""
+
+import os
+import shutil
+import signal
+
+import manager_session as ms
+
+CONFIG = ms.config_record(dsz_path="/usr/local/bin/dsz")
+# The desktop's box line under the Quit window; the blank between the words is code 255.
+DESKTOP_ROW_13 = "│    GIVRO\u00a0Manager     │"
+
+
+class WaysOut(ms.ManagerTest):
+    def setUp(self):
+        super().setUp()
+        self.write("GIVRO.CFG", CONFIG)
+
+    def open_quit(self, s):
+        s.keys("Enter")
+        screen = s.wait_hint(ms.QUIT_HINT)
+        self.assertEqual(s.text_at(31, 13, 19, screen), "Are you sure? [Y/n]")
+
+    def test_n_and_esc_keep_the_program_and_enter_quits(self):
+        # Left behind by an earlier run that failed in a rewrite.
+        self.write("GIVRODAT.TMP", ms.queue_entry("/srv/old.zip", "GUEST"))
+        s = self.start("Main")
+        s.wait_desktop()
+        s.keys("Down")
+        s.wait_item("Main", "About")
+        s.keys("Up")  # wraps round to the last item
+        s.wait_item("Main", "Quit")
+        for answer in (["-l", "n"], ["Escape"]):
+            with self.subTest(answer=answer[-1]):
+                self.open_quit(s)
+                s.keys(*answer)
+                screen = s.wait_item("Main", "Quit")
+                self.assertNotIn("Are you sure?", screen)
+                self.assertEqual(s.text_at(29, 13, 24, screen), DESKTOP_ROW_13)
+        self.open_quit(s)
+        s.keys("Enter")
+        self.assert_ended_restored(0)
+        self.assertEqual(s.read("GIVRO.CFG"), CONFIG)
+        self.assertFalse(os.path.exists(s.file("GIVRODAT.TMP")))
+
+    def test_sigterm_gives_the_terminal_back(self):
+        s = self.start("Main")
+        s.wait_desktop()
+        s.keys("Down")
+        s.wait_item("Main", "About")
+        s.signal(signal.SIGTERM)
+        self.assert_ended_restored(128 + signal.SIGTERM)
+        # Only Quit writes the configuration.
+        self.assertEqual(s.read("GIVRO.CFG"), CONFIG)
+
+    def test_a_file_that_cannot_be_made_ends_the_start_with_its_reason(self):
+        for name, text in [("GIVRO.DAT", "Can't create datafile"),
+                           ("GIVRO.CFG", "Error reading config file")]:
+            with self.subTest(name):
+                shutil.rmtree(self.folder)
+                os.mkdir(self.folder)
+                if name != "GIVRO.CFG":
+                    self.write("GIVRO.CFG", CONFIG)
+                # A folder of that name can be neither opened nor created as a file.
+                os.mkdir(os.path.join(self.folder, name))
+                s = self.start(text + " - Press any key")
+                self.assertIn("═ ERROR ═", s.screen())
+                s.keys("Space")
+                self.assert_ended_restored(0)
+                # The reason stays readable on the terminal given back.
+                lines = [row.rstrip() for row in s.rows() if "givromgr:" in row]
+                self.assertEqual(lines, [f"givromgr: {text} {name} in the current folder"])
+                self.assertTrue(os.path.isdir(os.path.join(self.folder, name)))
+                if name != "GIVRO.CFG":
+                    self.assertEqual(sorted(os.listdir(self.folder)), ["GIVRO.CFG", "GIVRO.DAT"])
+                    self.assertEqual(s.read("GIVRO.CFG"), CONFIG)
+
+    def test_a_small_terminal_shows_a_note_until_it_is_large_enough(self):
+        s = self.start(ms.TOO_SMALL, columns=70, rows=20)
+        screen = s.screen()
+        self.assertEqual(s.row(10, screen).index(ms.TOO_SMALL), (70 - len(ms.TOO_SMALL)) // 2, screen)
+        self.assertNotIn("Configure", screen)
+        s.resize(80, 25)
+        screen = s.wait_desktop()
+        self.assertNotIn(ms.TOO_SMALL, screen)
+        # The program went on as usual, and reads keys again.
+        s.keys("Down")
+        s.wait_item("Main", "About")
+
+
+if __name__ == "__main__":
+    ms.main()
