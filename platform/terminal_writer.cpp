@@ -80,6 +80,21 @@ void TerminalWriter::Put(std::uint8_t ch, std::uint8_t attr, int column, int row
   AtColumn_ = column < Columns_ ? column + 1 : -1;
 }
 
+// A short run of unchanged cells just before Column in the colour already set is cheaper to
+// send again than a cursor move over it, as between a menu item and its frame.
+void TerminalWriter::Bridge_Gap(int column, int row, std::string& out) {
+  if (row != AtRow_ || AtColumn_ < 1 || column <= AtColumn_ || column - AtColumn_ > 3) return;
+  std::string cells;
+  for (int at = AtColumn_; at < column; ++at) {
+    const TextCell& shown = Shown_[static_cast<std::size_t>(row - 1) * PageColumns + (at - 1)];
+    if (shown.Attr != Attr_) return;
+    cells += (Style_ & Invisible) ? std::string_view(" ") : Cp437_To_Utf8(shown.Char);
+  }
+  if (cells.size() >= Strings_.MoveTo(row - 1, column - 1).size()) return;
+  out += cells;
+  AtColumn_ = column;
+}
+
 // Blank, in light grey on black, every cell right of the page and every row from fromRow.
 void TerminalWriter::Blank_Rows(int fromRow, std::string& out) {
   for (int row = 1; row <= Rows_; ++row) {
@@ -112,6 +127,7 @@ void TerminalWriter::Draw_Page(const TextPage& page, std::string& out) {
       const TextCell& cell = page.At(column, row);
       TextCell& shown = Shown_[static_cast<std::size_t>(row - 1) * PageColumns + (column - 1)];
       if (!whole && cell.Char == shown.Char && cell.Attr == shown.Attr) continue;
+      Bridge_Gap(column, row, out);
       Put(cell.Char, cell.Attr, column, row, out);
       shown = cell;
     }

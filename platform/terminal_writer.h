@@ -56,6 +56,7 @@ class TerminalWriter {
   std::uint8_t Style_Of(std::uint8_t attr) const;
   void Set_Attr(std::uint8_t attr, std::string& out);
   void Move(int column, int row, std::string& out);
+  void Bridge_Gap(int column, int row, std::string& out);
   void Put(std::uint8_t ch, std::uint8_t attr, int column, int row, std::string& out);
   void Blank_Rows(int fromRow, std::string& out);
   void Set_Look(Look look, std::string& out);

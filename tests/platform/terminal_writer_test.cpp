@@ -65,6 +65,27 @@ TEST(TerminalWriter, FirstPageIsSentWholeThenOnlyChangedCells) {
   EXPECT_EQ(changed, "<4,9><f14><g1>\u2554\u2550<24,69>x");
 }
 
+TEST(TerminalWriter, ShortUnchangedGapInTheSameColourIsSentInsteadOfAMove) {
+  TextPage page = Blank_Page();
+  for (int column = 1; column <= 20; ++column) page.At(column, 3) = {'a', 0x1E};
+  page.At(3, 3).Attr = 0x1F;
+  TerminalWriter writer = Writer_Showing(page);
+
+  page.At(5, 3).Char = 'X';
+  page.At(8, 3).Char = 'Y';   // two unchanged cells between: cheaper than "<2,7>"
+  page.At(15, 3).Char = 'Z';  // six between: moved over
+  std::string out;
+  writer.Draw_Page(page, out);
+  EXPECT_EQ(out, "<2,4><f14><g1>XaaY<2,14>Z");
+
+  // The gap must be in the colour already set.
+  page.At(2, 3).Char = 'W';
+  page.At(4, 3).Char = 'V';
+  out.clear();
+  writer.Draw_Page(page, out);
+  EXPECT_EQ(out, "<2,1>W<2,3>V");
+}
+
 TEST(TerminalWriter, ColourParametersFollowTheAttribute) {
   struct Step {
     std::uint8_t Attr;
