@@ -174,6 +174,30 @@ TEST_F(SaveStackTest, FailuresShowTheirBoxAndEndWithCodeTen) {
   }
 }
 
+TEST_F(SaveStackTest, ReadOnlyProgramFolderSendsScreenFilesToThePrivateFolder) {
+  test_support::TempFolder tmp;
+  ASSERT_EQ(chmod(tmp.Path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(Program_Folder().c_str(), 0555), 0);
+  EXPECT_EXIT(
+      {
+        // Root may write into any folder, so the check runs as a user that may not.
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(98);
+        setenv("TMPDIR", tmp.Path().c_str(), 1);
+        platform::Set_Free_Memory_For_Test(0);
+        Paint_Pattern(7);
+        const auto before = Snapshot();
+        Push_Screen();
+        const std::string expected = tmp / ("givromgr-" + std::to_string(getuid()) + "/SAV1.TMP");
+        if (SaveStack.Slots[1].FileName != expected || !std::filesystem::exists(expected)) _exit(97);
+        Paint_Pattern(8);
+        Pop_Screen();
+        _exit(Same_Cells(before, Snapshot()) ? 0 : 96);
+      },
+      ::testing::ExitedWithCode(0), "");
+  ASSERT_EQ(chmod(Program_Folder().c_str(), 0700), 0);
+  EXPECT_FALSE(std::filesystem::exists(Program_Folder() + "SAV1.TMP"));
+}
+
 TEST_F(SaveStackTest, PrivateFolderIsUsedOnlyWhenItIsThisUsersOwn) {
   test_support::TempFolder tmp;
   const char* old = std::getenv("TMPDIR");
