@@ -29,7 +29,7 @@ void Open_Queue_File(ManagerStateRecord& state) {
 // of the record.
 bool Read_Config_File(ManagerStateRecord& state) {
   platform::RecordFile file(queue::ConfigRecord::Bytes);
-  if (file.Open(state.ConfigFileName) != 0) return false;
+  if (file.Open_For_Reading(state.ConfigFileName) != 0) return false;
   queue::ConfigBytes bytes{};
   const int readError = file.Read(bytes);
   state.Config = queue::Decode_Config(bytes);

@@ -47,6 +47,10 @@ int RecordFile::Open(const std::string& path) {
   return Open_With(path, O_RDWR, FileStep::Open);
 }
 
+int RecordFile::Open_For_Reading(const std::string& path) {
+  return Open_With(path, O_RDONLY, FileStep::Open);
+}
+
 int RecordFile::Create(const std::string& path) {
   return Open_With(path, O_RDWR | O_CREAT | O_TRUNC, FileStep::Create);
 }

@@ -20,6 +20,9 @@ class RecordFile {
 
   // Opens an existing file for reading and writing at record 0.
   int Open(const std::string& path);
+  // Opens an existing file for reading only, so a file the user may read but not change
+  // can still be read.
+  int Open_For_Reading(const std::string& path);
   // Creates the file anew (an existing one is emptied), open for reading and writing.
   int Create(const std::string& path);
   int Close();

@@ -121,6 +121,26 @@ TEST_F(StartupTest, UnchangedRunRewritesTheSameBytesUnderTheExistingNames) {
   }
 }
 
+// A sysop may keep the configuration read-only; it must still be read, not replaced.
+TEST_F(StartupTest, ConfigThatMayOnlyBeReadIsRead) {
+  const std::string config = Sample_Config();
+  Write("GIVRO.CFG", config);
+  Write("GIVRO.DAT", "");
+  ASSERT_EQ(chmod((folder_ / "GIVRO.CFG").c_str(), 0444), 0);
+  ASSERT_EQ(chmod((folder_ / "GIVRO.DAT").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(folder_.Path().c_str(), 0755), 0);
+  EXPECT_EXIT(
+      {
+        // Root may write any file, so the check runs as a user that may not.
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(98);
+        manager::Start_Manager();  // a box would wait for a key and fail the test
+        const queue::ConfigBytes read = queue::Encode_Config(manager::Manager().Config);
+        _exit(std::string(read.begin(), read.end()) == config ? 0 : 97);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(File("GIVRO.CFG"), config);
+}
+
 TEST_F(StartupTest, FilesThatCannotBeMadeEndTheProgramWithItsBox) {
   struct Case {
     const char* Name;

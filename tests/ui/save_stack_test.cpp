@@ -116,7 +116,8 @@ platform::HeadlessDevice* BoxDevice = nullptr;
 void Report_End() {
   const bool boxShown = BoxDevice->Shown_Page().Row_Text(13).find("Press any key") != std::string::npos;
   const bool cleared = console::Screen_Page().Row_Text(13) == std::string(80, ' ');
-  std::fprintf(stderr, "box %s, page %s\n", boxShown ? "shown" : "missing", cleared ? "cleared" : "left");
+  std::fprintf(stderr, "box %s, page %s, depth %d\n", boxShown ? "shown" : "missing", cleared ? "cleared" : "left",
+               SaveStack.Depth);
 }
 
 TEST_F(SaveStackTest, FailuresShowTheirBoxAndEndWithCodeTen) {
@@ -130,14 +131,15 @@ TEST_F(SaveStackTest, FailuresShowTheirBoxAndEndWithCodeTen) {
        [] {
          for (int k = 1; k <= 50; ++k) Push_Screen();
        },
-       10, "box shown, page cleared\ngivromgr: Screen save stack overflow\n"},
+       // Slots 1 to 49 took their saves; only the fiftieth push was refused.
+       10, "box shown, page cleared, depth 50\ngivromgr: Screen save stack overflow\n"},
       {"create",
        [] {
          platform::Set_Free_Memory_For_Test(0);
          platform::Fail_File_Step(platform::FileStep::Create, 1, 0, "SAV1.TMP");
          Push_Screen();
        },
-       10, "box shown, page cleared\ngivromgr: Cannot open temporary file for writing\n"},
+       10, "box shown, page cleared, depth 1\ngivromgr: Cannot open temporary file for writing\n"},
       {"open on pop",
        [] {
          platform::Set_Free_Memory_For_Test(0);
@@ -145,7 +147,7 @@ TEST_F(SaveStackTest, FailuresShowTheirBoxAndEndWithCodeTen) {
          platform::Fail_File_Step(platform::FileStep::Open, 1, 0, "SAV1.TMP");
          Pop_Screen();
        },
-       10, "box shown, page cleared\ngivromgr: Cannot open temporary file for reading\n"},
+       10, "box shown, page cleared, depth 1\ngivromgr: Cannot open temporary file for reading\n"},
       {"write", [] {
          platform::Set_Free_Memory_For_Test(0);
          platform::Fail_File_Step(platform::FileStep::Write, 1, 0, "SAV1.TMP");
@@ -172,6 +174,30 @@ TEST_F(SaveStackTest, FailuresShowTheirBoxAndEndWithCodeTen) {
         },
         ::testing::ExitedWithCode(c.Code), c.Stderr);
   }
+}
+
+TEST_F(SaveStackTest, ReadOnlyProgramFolderSendsScreenFilesToThePrivateFolder) {
+  test_support::TempFolder tmp;
+  ASSERT_EQ(chmod(tmp.Path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(Program_Folder().c_str(), 0555), 0);
+  EXPECT_EXIT(
+      {
+        // Root may write into any folder, so the check runs as a user that may not.
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(98);
+        setenv("TMPDIR", tmp.Path().c_str(), 1);
+        platform::Set_Free_Memory_For_Test(0);
+        Paint_Pattern(7);
+        const auto before = Snapshot();
+        Push_Screen();
+        const std::string expected = tmp / ("givromgr-" + std::to_string(getuid()) + "/SAV1.TMP");
+        if (SaveStack.Slots[1].FileName != expected || !std::filesystem::exists(expected)) _exit(97);
+        Paint_Pattern(8);
+        Pop_Screen();
+        _exit(Same_Cells(before, Snapshot()) ? 0 : 96);
+      },
+      ::testing::ExitedWithCode(0), "");
+  ASSERT_EQ(chmod(Program_Folder().c_str(), 0700), 0);
+  EXPECT_FALSE(std::filesystem::exists(Program_Folder() + "SAV1.TMP"));
 }
 
 TEST_F(SaveStackTest, PrivateFolderIsUsedOnlyWhenItIsThisUsersOwn) {
