@@ -39,7 +39,7 @@ void FreeArrowKeys() {
 
 bool ReadConfig(const std::string& folder, queue::ConfigRecord& config) {
   platform::RecordFile file(queue::ConfigRecord::Bytes);
-  if (file.Open(platform::Existing_Name(folder, queue::ConfigFileName)) != 0) return false;
+  if (file.Open_For_Reading(platform::Existing_Name(folder, queue::ConfigFileName)) != 0) return false;
   const bool read = queue::Read_Config(file, config) == 0;
   return file.Close() == 0 && read;
 }

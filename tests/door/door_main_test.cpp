@@ -1,6 +1,7 @@
 #include "door/door_main.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -33,6 +34,28 @@ TEST(StartupChecksTest, TooLittleMemoryEndsBeforeTheConfigurationIsRead) {
   ASSERT_NE(config, std::string::npos) << log;
   EXPECT_LT(memory, config) << "4087 bytes fail, 4088 pass on to the next check";
   EXPECT_EQ(log.find("memory", config), std::string::npos) << log;
+}
+
+// A sysop may leave GIVRO.CFG read-only for the user the BBS runs doors as.
+TEST(StartupChecksTest, ConfigThatMayOnlyBeReadIsRead) {
+  test_support::TempFolder folder;
+  setenv("GIVRO_SYSLOG", (folder / "GIVRO.LOG").c_str(), 1);
+  setenv("GIVRO_LOGSTYLE", "short", 1);
+  test_support::Write_File(folder / "GIVRO.CFG", std::string(266, '\0'));
+  test_support::Write_File(folder / "GIVRO.DAT", "");
+  ASSERT_EQ(chmod((folder / "GIVRO.CFG").c_str(), 0444), 0);
+  ASSERT_EQ(chmod((folder / "GIVRO.DAT").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
+  EXPECT_EXIT(
+      {
+        // Root may write any file, so the check runs as a user that may not.
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(98);
+        if (chdir(folder.Path().c_str()) != 0) _exit(97);
+        DoorState state;
+        RunStartupChecks(state);
+        _exit(42);
+      },
+      ::testing::ExitedWithCode(42), "");
 }
 
 }  // namespace
