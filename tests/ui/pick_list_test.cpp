@@ -148,37 +148,43 @@ TEST_F(PickListTest, ItemLinesShowHotLetterBarMarksAndTagMark) {
 }
 
 TEST_F(PickListTest, HotLetterBeyondTheWidthIsNotShownButStillJumps) {
-  PickListSettings.PickWidth = 4;
-  Run({"Abc", "abcdeF"}, {Char('f')});
+  PickListSettings.PickWidth = 4;  // window columns 35 to 44; item text from column 39
+  const std::vector<std::string> items{"Abc", "abcdeF", "abcD"};
+  Run(items, {Char('f')});
   EXPECT_EQ(PickCurrent, 2);
-  Run({"Abc", "abcdeF"});
+  Run(items);
   for (int col = 36; col <= 43; ++col) EXPECT_EQ(Attr(col, 9), Make_Attr(7, 1)) << col;
   EXPECT_EQ(Ch(44, 9), 179) << "nothing drawn over the frame";
+  EXPECT_EQ(Attr(42, 10), Make_Attr(15, 1)) << "a hot letter in the last column of the text";
 }
 
 TEST_F(PickListTest, DefaultsFollowTheScreenAtTheTimeTheyAreSet) {
-  PickListSettings.PickWidth = 30;
+  // Every field as a caller may leave it.
+  PickListSettings = {5, 6, false, 3, 30, false, 2, 11, 0, 9, 3, 0, 1, 7, ' ', ' ', '*', false,
+                      PickKeySet().set('q'), PickKeySet().set('T'), Record_Hook};
   PickTop = PickCurrent = 9;
   Pick_List_Defaults();
   const PickListSettingsRecord& s = PickListSettings;
-  EXPECT_EQ(s.PickWidth, 0);
+  const auto fields = [&s] {
+    return std::vector<int>{s.PickX, s.PickY, s.PickAnchorLeft, s.PickRows, s.PickWidth,
+                            s.PickEscAllowed, s.PickFrameStyle, s.PickFrameFg, s.PickFrameBg,
+                            s.PickLetterFg, s.PickItemFg, s.PickItemBg, s.PickBarFg, s.PickBarBg,
+                            s.PickLeftMark, s.PickRightMark, s.PickTagMark, s.PickTagging};
+  };
+  EXPECT_EQ(fields(), (std::vector<int>{0, 0, 1, 0, 0, 1, 1, 14, 1, 15, 7, 1, 15, 4, 16, 17, 251, 1}));
+  EXPECT_EQ(s.PickHook, nullptr);
   EXPECT_EQ(PickTop, 1);
   EXPECT_EQ(PickCurrent, 1);
   EXPECT_EQ(s.PickExitKeys.count(), 2u);
   EXPECT_TRUE(s.PickExitKeys[13] && s.PickExitKeys[133]);
   EXPECT_EQ(s.PickTagKeys.count(), 1u);
   EXPECT_TRUE(s.PickTagKeys[32]);
-  EXPECT_EQ((std::vector<int>{s.PickFrameFg, s.PickFrameBg, s.PickItemFg, s.PickItemBg,
-                              s.PickBarFg, s.PickBarBg}),
-            (std::vector<int>{14, 1, 7, 1, 15, 4}));
 
   device_.Set_Colors(false);
   Start();
   EXPECT_EQ(s.PickFrameBg, 1) << "the colours are taken only when the defaults are set";
   Pick_List_Defaults();
-  EXPECT_EQ((std::vector<int>{s.PickFrameFg, s.PickFrameBg, s.PickItemFg, s.PickItemBg,
-                              s.PickBarFg, s.PickBarBg}),
-            (std::vector<int>{15, 0, 7, 0, 15, 0}));
+  EXPECT_EQ(fields(), (std::vector<int>{0, 0, 1, 0, 0, 1, 1, 15, 0, 15, 7, 0, 15, 0, 16, 17, 251, 1}));
 }
 
 TEST_F(PickListTest, ArrowKeysWrapOnlyInAListThatDoesNotScroll) {
@@ -283,6 +289,8 @@ TEST_F(PickListTest, PagingKeysInALongListAndAShortOne) {
       {pgUp, 34, 26}, {pgUp, 24, 16}, {pgUp, 14, 6},
       {pgUp, 4, 1},  // the top cannot go back a whole page
       {pgUp, 1, 1},   {end, 45, 36}, {end, 45, 36}, {home, 1, 1}, {home, 1, 1},
+      {pgDn, 11, 11}, {up, 10, 10},  // Up past the first row scrolls back one
+      {pgUp, 1, 1},                  // the bar exactly one page down
   };
   const std::vector<Step> shortList{{pgDn, 5, 1}, {pgDn, 5, 1}, {pgUp, 1, 1}, {end, 5, 1},
                                     {home, 1, 1}};
@@ -311,6 +319,7 @@ TEST_F(PickListTest, LetterJumpFindsTheNextItemWithThatHotLetter) {
   items[19] = "Avocado";
   items[21] = "Banana";
   items[23] = "Carrot";
+  items[9] = "Date";
   struct Case {
     const char* name;
     std::vector<platform::BiosKey> keys;
@@ -318,6 +327,7 @@ TEST_F(PickListTest, LetterJumpFindsTheNextItemWithThatHotLetter) {
   } cases[] = {
       {"letter of the current item only", {Char('b'), Char('b')}, 22, 16},
       {"visible item, no scroll", {Char('c')}, 4, 1},
+      {"on the last visible row, no scroll", {Char('d')}, 10, 1},
       {"below the window: on the first row", {Char('a')}, 12, 12},
       {"near the end: the last page full", {Char('b')}, 22, 16},
       {"visible after a scroll: the bar moves", {Char('a'), Char('a')}, 20, 12},
@@ -428,6 +438,41 @@ TEST_F(PickListTest, RemovalListSettings) {
   EXPECT_EQ(Attr(13, 10), Make_Attr(1, 7));
   EXPECT_EQ(Text(8, 13, 16), " \xFB A");
   EXPECT_EQ(Attr(16, 8), Make_Attr(15, 0));  // hot letter on black
+}
+
+TEST_F(PickListTest, ExitKeysComeBeforeTheZeroKeyAndTagKeysBeforeTheOthers) {
+  // The hook turns '~' into 0, which no key gives.
+  PickListSettings.PickHook = [](std::uint8_t& key, std::uint8_t) {
+    if (key == '~') key = 0;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> exitKeys, tagKeys;
+    bool tagging;
+    std::string keys;
+    int lastKey, current;
+    bool tagged;
+  } cases[] = {
+      {"an exit key that is also a tag key", {13, ' '}, {' '}, true, " ", ' ', 1, false},
+      {"0 as an exit key", {0, 13}, {}, true, "~", 0, 1, false},
+      {"0 as a tag key", {13}, {0}, true, "~\r", 13, 1, false},
+      {"Esc as a tag key", {13}, {27}, true, "\x1b\r", 13, 1, true},
+      {"a letter as a tag key while tagging is off", {13}, {'b'}, false, "b\r", 13, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PickListSettings.PickExitKeys.reset();
+    for (std::uint8_t key : c.exitKeys) PickListSettings.PickExitKeys.set(key);
+    PickListSettings.PickTagKeys.reset();
+    for (std::uint8_t key : c.tagKeys) PickListSettings.PickTagKeys.set(key);
+    PickListSettings.PickTagging = c.tagging;
+    device_.Queue_Text(c.keys);
+    Pick_List(std::vector<std::string>{"Alpha", "Beta", "Gamma"});
+    EXPECT_TRUE(device_.Script_Empty());
+    EXPECT_EQ(PickLastKey, c.lastKey);
+    EXPECT_EQ(PickCurrent, c.current);
+    EXPECT_EQ(PickTags[1], c.tagged);
+  }
 }
 
 TEST_F(PickListTest, HookSeesEveryKeyAndMayChangeIt) {
