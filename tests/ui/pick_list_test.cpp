@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/console/console_fixture.h"
+#include "tests/support/bios_keys.h"
 
 namespace ui {
 namespace {
@@ -11,8 +12,14 @@ namespace {
 using console::Make_Attr;
 using Event = platform::HeadlessDevice::MouseEvent;
 
-constexpr std::uint8_t ScanHome = 0x47, ScanUp = 0x48, ScanPgUp = 0x49, ScanEnd = 0x4F,
-                       ScanDown = 0x50, ScanPgDn = 0x51;
+using test_support::Key;
+using test_support::Scan;
+using test_support::ScanDown;
+using test_support::ScanEnd;
+using test_support::ScanHome;
+using test_support::ScanPgDn;
+using test_support::ScanPgUp;
+using test_support::ScanUp;
 
 // What the list showed when a key reached the hook: the state the previous key left.
 struct Snapshot {
@@ -46,7 +53,7 @@ class PickListTest : public console::ConsoleTest {
 
   // Queues the keys and Enter, then runs the list.
   void Run(const std::vector<std::string>& items, const std::vector<platform::BiosKey>& keys = {}) {
-    for (const platform::BiosKey& key : keys) device_.Queue_Key(key);
+    test_support::Queue_Keys(device_, keys);
     device_.Queue_Char(13);
     Pick_List(items);
   }
@@ -57,9 +64,6 @@ class PickListTest : public console::ConsoleTest {
     console::MouseColThreshold = 3;  // as the file picker leaves it for the run
     device_.Queue_Mouse({Event::Move, 40, 13});  // first report: the terminal's reference cell
   }
-
-  static platform::BiosKey Scan(std::uint8_t scan) { return {0, scan}; }
-  static platform::BiosKey Char(char ch) { return {static_cast<std::uint8_t>(ch), 0}; }
 
   static std::uint8_t Ch(int col, int row) { return At(col, row).Char; }
   static std::uint8_t Attr(int col, int row) { return At(col, row).Attr; }
@@ -129,7 +133,7 @@ TEST_F(PickListTest, ItemLinesShowHotLetterBarMarksAndTagMark) {
   PickListSettings.PickWidth = 12;  // window columns 31 to 48; item text from column 35
   const std::vector<std::string> items{"first", "the Second", "Third one", "no capital"};
   // Tag the first item, move the bar to the third.
-  Run(items, {Char(' '), Scan(ScanDown), Scan(ScanDown)});
+  Run(items, {Key(' '), Scan(ScanDown), Scan(ScanDown)});
 
   const std::uint8_t normal = Make_Attr(7, 1);
   const std::uint8_t letter = Make_Attr(15, 1);
@@ -150,7 +154,7 @@ TEST_F(PickListTest, ItemLinesShowHotLetterBarMarksAndTagMark) {
 TEST_F(PickListTest, HotLetterBeyondTheWidthIsNotShownButStillJumps) {
   PickListSettings.PickWidth = 4;  // window columns 35 to 44; item text from column 39
   const std::vector<std::string> items{"Abc", "abcdeF", "abcD"};
-  Run(items, {Char('f')});
+  Run(items, {Key('f')});
   EXPECT_EQ(PickCurrent, 2);
   Run(items);
   for (int col = 36; col <= 43; ++col) EXPECT_EQ(Attr(col, 9), Make_Attr(7, 1)) << col;
@@ -325,15 +329,15 @@ TEST_F(PickListTest, LetterJumpFindsTheNextItemWithThatHotLetter) {
     std::vector<platform::BiosKey> keys;
     int current, top;
   } cases[] = {
-      {"letter of the current item only", {Char('b'), Char('b')}, 22, 16},
-      {"visible item, no scroll", {Char('c')}, 4, 1},
-      {"on the last visible row, no scroll", {Char('d')}, 10, 1},
-      {"below the window: on the first row", {Char('a')}, 12, 12},
-      {"near the end: the last page full", {Char('b')}, 22, 16},
-      {"visible after a scroll: the bar moves", {Char('a'), Char('a')}, 20, 12},
-      {"wraps to the start", {Char('c'), Char('C'), Char('c')}, 4, 4},
-      {"no item has the letter", {Char('z')}, 1, 1},
-      {"I of the numbered items", {Char('i')}, 2, 1},
+      {"letter of the current item only", {Key('b'), Key('b')}, 22, 16},
+      {"visible item, no scroll", {Key('c')}, 4, 1},
+      {"on the last visible row, no scroll", {Key('d')}, 10, 1},
+      {"below the window: on the first row", {Key('a')}, 12, 12},
+      {"near the end: the last page full", {Key('b')}, 22, 16},
+      {"visible after a scroll: the bar moves", {Key('a'), Key('a')}, 20, 12},
+      {"wraps to the start", {Key('c'), Key('C'), Key('c')}, 4, 4},
+      {"no item has the letter", {Key('z')}, 1, 1},
+      {"I of the numbered items", {Key('i')}, 2, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -371,8 +375,8 @@ TEST_F(PickListTest, EscAndTheRightButtonEndTheListOnlyWhenAllowed) {
 
 TEST_F(PickListTest, TagKeysToggleWithoutMovingTheBarAndTagsStartClearedEachCall) {
   const std::vector<std::string> items = Numbered(5);
-  Run(items, {Char(' '), Scan(ScanDown), Scan(ScanDown), Char(' '), Scan(ScanDown), Char(' '),
-              Char(' ')});
+  Run(items, {Key(' '), Scan(ScanDown), Scan(ScanDown), Key(' '), Scan(ScanDown), Key(' '),
+              Key(' ')});
   EXPECT_EQ(PickLastKey, 13);
   EXPECT_EQ(PickCurrent, 4);
   EXPECT_EQ(PickTags.count(), 2u);
@@ -388,7 +392,7 @@ TEST_F(PickListTest, TagKeysToggleWithoutMovingTheBarAndTagsStartClearedEachCall
 
   // Tag keys do nothing while tagging is off; Space is no other key either.
   PickListSettings.PickTagging = false;
-  Run(items, {Char(' ')});
+  Run(items, {Key(' ')});
   EXPECT_EQ(PickTags.count(), 0u);
 }
 
