@@ -19,9 +19,7 @@ std::bitset<PickMaxItems + 1> PickTags;
 
 namespace {
 
-constexpr std::uint8_t KeyEnter = 13;
 constexpr std::uint8_t KeyEsc = 27;
-constexpr std::uint8_t KeySpace = 32;
 constexpr std::uint8_t KeyHome = 199;
 constexpr std::uint8_t KeyUp = 200;
 constexpr std::uint8_t KeyPgUp = 201;
@@ -300,31 +298,13 @@ bool Handle_Key(const PickLayout& layout, std::uint8_t key) {
 }  // namespace
 
 void Pick_List_Defaults() {
-  const bool colour = console::ColorScreen;
-  PickListSettingsRecord s;
-  s.PickX = 0;
-  s.PickY = 0;
-  s.PickAnchorLeft = true;
-  s.PickRows = 0;
-  s.PickWidth = 0;
-  s.PickEscAllowed = true;
-  s.PickFrameStyle = 1;
-  s.PickFrameFg = colour ? 14 : 15;
-  s.PickFrameBg = colour ? 1 : 0;
-  s.PickLetterFg = 15;
-  s.PickItemFg = 7;
-  s.PickItemBg = colour ? 1 : 0;
-  s.PickBarFg = 15;
-  s.PickBarBg = colour ? 4 : 0;
-  s.PickLeftMark = 16;
-  s.PickRightMark = 17;
-  s.PickTagMark = 251;
-  s.PickTagging = true;
-  s.PickExitKeys.set(KeyEnter);
-  s.PickExitKeys.set(console::MouseLeftButton);
-  s.PickTagKeys.set(KeySpace);
-  s.PickHook = nullptr;
-  PickListSettings = s;
+  PickListSettings = PickListSettingsRecord{};
+  if (!console::ColorScreen) {
+    PickListSettings.PickFrameFg = 15;
+    PickListSettings.PickFrameBg = 0;
+    PickListSettings.PickItemBg = 0;
+    PickListSettings.PickBarBg = 0;
+  }
   PickTop = 1;
   PickCurrent = 1;
 }
