@@ -34,7 +34,7 @@ constexpr int DefaultRows = 10;
 constexpr int DefaultTopRow = 7;
 // The frame, a margin, the tag mark and a blank around the text.
 constexpr int WindowExtra = 6;
-// The widest centred window whose left edge is still on the screen.
+// The widest item text whose centred window still starts on the screen.
 constexpr int MaxCentredWidth = console::ScreenColumns - WindowExtra - 2;
 
 // Everything one call of the list works with.
@@ -227,7 +227,8 @@ void Page_Down(const PickLayout& layout) {
   }
   if (PickCurrent + r <= n) {
     PickCurrent = Byte(PickCurrent + r);
-    PickTop = PickTop + r + r - 1 > n ? Last_Page_Top(layout) : Byte(PickTop + r);
+    const int top = PickTop + r;
+    PickTop = top + r - 1 > n ? Last_Page_Top(layout) : Byte(top);
   } else {
     PickCurrent = Byte(n);
     PickTop = Last_Page_Top(layout);
