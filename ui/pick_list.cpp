@@ -19,9 +19,7 @@ std::bitset<PickMaxItems + 1> PickTags;
 
 namespace {
 
-constexpr std::uint8_t KeyEnter = 13;
 constexpr std::uint8_t KeyEsc = 27;
-constexpr std::uint8_t KeySpace = 32;
 constexpr std::uint8_t KeyHome = 199;
 constexpr std::uint8_t KeyUp = 200;
 constexpr std::uint8_t KeyPgUp = 201;
@@ -36,7 +34,7 @@ constexpr int DefaultRows = 10;
 constexpr int DefaultTopRow = 7;
 // The frame, a margin, the tag mark and a blank around the text.
 constexpr int WindowExtra = 6;
-// The widest centred window whose left edge is still on the screen.
+// The widest item text whose centred window still starts on the screen.
 constexpr int MaxCentredWidth = console::ScreenColumns - WindowExtra - 2;
 
 // Everything one call of the list works with.
@@ -229,7 +227,8 @@ void Page_Down(const PickLayout& layout) {
   }
   if (PickCurrent + r <= n) {
     PickCurrent = Byte(PickCurrent + r);
-    PickTop = PickTop + r + r - 1 > n ? Last_Page_Top(layout) : Byte(PickTop + r);
+    const int top = PickTop + r;
+    PickTop = top + r - 1 > n ? Last_Page_Top(layout) : Byte(top);
   } else {
     PickCurrent = Byte(n);
     PickTop = Last_Page_Top(layout);
@@ -300,31 +299,13 @@ bool Handle_Key(const PickLayout& layout, std::uint8_t key) {
 }  // namespace
 
 void Pick_List_Defaults() {
-  const bool colour = console::ColorScreen;
-  PickListSettingsRecord s;
-  s.PickX = 0;
-  s.PickY = 0;
-  s.PickAnchorLeft = true;
-  s.PickRows = 0;
-  s.PickWidth = 0;
-  s.PickEscAllowed = true;
-  s.PickFrameStyle = 1;
-  s.PickFrameFg = colour ? 14 : 15;
-  s.PickFrameBg = colour ? 1 : 0;
-  s.PickLetterFg = 15;
-  s.PickItemFg = 7;
-  s.PickItemBg = colour ? 1 : 0;
-  s.PickBarFg = 15;
-  s.PickBarBg = colour ? 4 : 0;
-  s.PickLeftMark = 16;
-  s.PickRightMark = 17;
-  s.PickTagMark = 251;
-  s.PickTagging = true;
-  s.PickExitKeys.set(KeyEnter);
-  s.PickExitKeys.set(console::MouseLeftButton);
-  s.PickTagKeys.set(KeySpace);
-  s.PickHook = nullptr;
-  PickListSettings = s;
+  PickListSettings = PickListSettingsRecord{};
+  if (!console::ColorScreen) {
+    PickListSettings.PickFrameFg = 15;
+    PickListSettings.PickFrameBg = 0;
+    PickListSettings.PickItemBg = 0;
+    PickListSettings.PickBarBg = 0;
+  }
   PickTop = 1;
   PickCurrent = 1;
 }

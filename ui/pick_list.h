@@ -6,6 +6,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 
@@ -14,9 +15,16 @@ namespace ui {
 inline constexpr int PickMaxItems = 255;
 
 using PickKeySet = std::bitset<256>;
+inline PickKeySet Pick_Key_Set(std::initializer_list<std::uint8_t> keys) {
+  PickKeySet set;
+  for (std::uint8_t key : keys) set.set(key);
+  return set;
+}
+
 // Called with every key before the list looks at it; may change the key.
 using PickHookProcedure = void (*)(std::uint8_t& key, std::uint8_t current);
 
+// The start values are the defaults on a colour screen.
 struct PickListSettingsRecord {
   std::uint8_t PickX = 0;  // 0: centred; else the left edge (PickAnchorLeft) or the right edge
   std::uint8_t PickY = 0;  // top edge; 0 means row 7
@@ -32,8 +40,8 @@ struct PickListSettingsRecord {
   std::uint8_t PickLeftMark = 16, PickRightMark = 17;
   std::uint8_t PickTagMark = 251;
   bool PickTagging = true;
-  PickKeySet PickExitKeys;  // Enter and the left button by default
-  PickKeySet PickTagKeys;   // Space by default
+  PickKeySet PickExitKeys = Pick_Key_Set({13, 133});  // Enter and the left button
+  PickKeySet PickTagKeys = Pick_Key_Set({32});         // Space
   PickHookProcedure PickHook = nullptr;  // nullptr does nothing
 };
 

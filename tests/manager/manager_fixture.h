@@ -20,20 +20,21 @@
 #include "platform/file_faults.h"
 #include "platform/headless_device.h"
 #include "queue/records.h"
+#include "tests/support/bios_keys.h"
 #include "tests/support/temp_folder.h"
 #include "ui/framework.h"
 #include "ui/pick_list.h"
 
 namespace manager_test {
 
-inline constexpr platform::BiosKey Enter{13, 0};
-inline constexpr platform::BiosKey Esc{27, 0};
-inline constexpr platform::BiosKey Space{' ', 0};
-inline constexpr platform::BiosKey Up{0, 72};
-inline constexpr platform::BiosKey Down{0, 80};
-inline constexpr platform::BiosKey Left{0, 75};
-inline constexpr platform::BiosKey Right{0, 77};
-inline constexpr platform::BiosKey Key(char ch) { return {static_cast<std::uint8_t>(ch), 0}; }
+using test_support::Down;
+using test_support::Enter;
+using test_support::Esc;
+using test_support::Key;
+using test_support::Left;
+using test_support::Right;
+using test_support::Space;
+using test_support::Up;
 
 // A queue entry with bytes behind both strings, so that a copy that does not move raw
 // records shows.
@@ -85,9 +86,7 @@ class ManagerTest : public ::testing::Test {
     if (chdir(oldFolder_.c_str()) != 0) std::abort();
   }
 
-  void Keys(std::initializer_list<platform::BiosKey> keys) {
-    for (const platform::BiosKey& key : keys) device_.Queue_Key(key);
-  }
+  void Keys(std::initializer_list<platform::BiosKey> keys) { test_support::Queue_Keys(device_, keys); }
   // Inside EXPECT_EXIT, before a statement that ends the program through End_Program.
   static void Allow_End() { EndAllowed = true; }
 

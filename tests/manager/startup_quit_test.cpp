@@ -191,7 +191,7 @@ TEST_F(QuitTest, AnswersThatQuitWriteTheConfigurationAndEnd) {
     EXPECT_EXIT(
         {
           Allow_End();
-          for (const platform::BiosKey key : answers[i]) device_.Queue_Key(key);
+          test_support::Queue_Keys(device_, answers[i]);
           manager::Quit_Manager();
         },
         ::testing::ExitedWithCode(0), "");
@@ -214,7 +214,7 @@ TEST_F(QuitTest, AnswersThatStayReturnWithNothingWritten) {
     Then([&] {
       question = Shown(13, 31, 49);
       hint = Shown(25, 2, 80);
-      for (const platform::BiosKey key : answers[i]) device_.Queue_Key(key);
+      test_support::Queue_Keys(device_, answers[i]);
     });
     manager::Quit_Manager();
     EXPECT_EQ(question, "Are you sure? [Y/n]");

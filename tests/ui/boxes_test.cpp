@@ -1,5 +1,6 @@
 #include <string>
 
+#include "tests/support/bios_keys.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/boxes.h"
 
@@ -73,7 +74,7 @@ TEST_F(BoxesTest, YesNoBoxTakesOnlyYAndNInEitherCase) {
     SCOPED_TRACE(c.Name);
     Paint_Pattern();
     const auto before = Snapshot();
-    for (const platform::BiosKey key : c.Keys) device_.Queue_Key(key);
+    test_support::Queue_Keys(device_, c.Keys);
 
     EXPECT_EQ(Ask_Yes_No(" Delete file after sent - [Y/N] ", "", 11, 0, 7, 0), c.Yes);
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bios_keys.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/menu_bar.h"
 
@@ -49,9 +50,7 @@ class MenuBarTest : public UiTest {
     Paint_Pattern();
   }
 
-  void Keys(std::initializer_list<platform::BiosKey> keys) {
-    for (const platform::BiosKey key : keys) device_.Queue_Key(key);
-  }
+  void Keys(std::initializer_list<platform::BiosKey> keys) { test_support::Queue_Keys(device_, keys); }
 
   // The highlighted item of the last shown pull-down of Bar, as shown.
   std::string Selected_Item(int bar) const {
@@ -84,12 +83,12 @@ class MenuBarTest : public UiTest {
   std::size_t next_ = 0;
 };
 
-constexpr platform::BiosKey Enter{13, 0};
-constexpr platform::BiosKey Esc{27, 0};
-constexpr platform::BiosKey Up{0, ScanUp};
-constexpr platform::BiosKey Down{0, ScanDown};
-constexpr platform::BiosKey Left{0, ScanLeft};
-constexpr platform::BiosKey Right{0, ScanRight};
+using test_support::Down;
+using test_support::Enter;
+using test_support::Esc;
+using test_support::Left;
+using test_support::Right;
+using test_support::Up;
 
 TEST_F(MenuBarTest, TitlesStandWhereTheirLengthsPutThem) {
   EXPECT_EQ(MenuState.TitleColumn[1], 2);
@@ -147,7 +146,7 @@ TEST_F(MenuBarTest, BarSelectionWrapsIgnoresEscAndLettersAndOpensWithEnterOrDown
     // The bar stays drawn in its plain colours; everything else is as before.
     Draw_Menu_Bar();
     const auto expected = Snapshot();
-    for (const platform::BiosKey key : c.Keys) device_.Queue_Key(key);
+    test_support::Queue_Keys(device_, c.Keys);
 
     EXPECT_EQ(Menu_Bar_Select(), c.Bar);
 

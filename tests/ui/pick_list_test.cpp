@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/console/console_fixture.h"
+#include "tests/support/bios_keys.h"
 
 namespace ui {
 namespace {
@@ -11,8 +12,14 @@ namespace {
 using console::Make_Attr;
 using Event = platform::HeadlessDevice::MouseEvent;
 
-constexpr std::uint8_t ScanHome = 0x47, ScanUp = 0x48, ScanPgUp = 0x49, ScanEnd = 0x4F,
-                       ScanDown = 0x50, ScanPgDn = 0x51;
+using test_support::Key;
+using test_support::Scan;
+using test_support::ScanDown;
+using test_support::ScanEnd;
+using test_support::ScanHome;
+using test_support::ScanPgDn;
+using test_support::ScanPgUp;
+using test_support::ScanUp;
 
 // What the list showed when a key reached the hook: the state the previous key left.
 struct Snapshot {
@@ -46,7 +53,7 @@ class PickListTest : public console::ConsoleTest {
 
   // Queues the keys and Enter, then runs the list.
   void Run(const std::vector<std::string>& items, const std::vector<platform::BiosKey>& keys = {}) {
-    for (const platform::BiosKey& key : keys) device_.Queue_Key(key);
+    test_support::Queue_Keys(device_, keys);
     device_.Queue_Char(13);
     Pick_List(items);
   }
@@ -57,9 +64,6 @@ class PickListTest : public console::ConsoleTest {
     console::MouseColThreshold = 3;  // as the file picker leaves it for the run
     device_.Queue_Mouse({Event::Move, 40, 13});  // first report: the terminal's reference cell
   }
-
-  static platform::BiosKey Scan(std::uint8_t scan) { return {0, scan}; }
-  static platform::BiosKey Char(char ch) { return {static_cast<std::uint8_t>(ch), 0}; }
 
   static std::uint8_t Ch(int col, int row) { return At(col, row).Char; }
   static std::uint8_t Attr(int col, int row) { return At(col, row).Attr; }
@@ -129,7 +133,7 @@ TEST_F(PickListTest, ItemLinesShowHotLetterBarMarksAndTagMark) {
   PickListSettings.PickWidth = 12;  // window columns 31 to 48; item text from column 35
   const std::vector<std::string> items{"first", "the Second", "Third one", "no capital"};
   // Tag the first item, move the bar to the third.
-  Run(items, {Char(' '), Scan(ScanDown), Scan(ScanDown)});
+  Run(items, {Key(' '), Scan(ScanDown), Scan(ScanDown)});
 
   const std::uint8_t normal = Make_Attr(7, 1);
   const std::uint8_t letter = Make_Attr(15, 1);
@@ -148,37 +152,43 @@ TEST_F(PickListTest, ItemLinesShowHotLetterBarMarksAndTagMark) {
 }
 
 TEST_F(PickListTest, HotLetterBeyondTheWidthIsNotShownButStillJumps) {
-  PickListSettings.PickWidth = 4;
-  Run({"Abc", "abcdeF"}, {Char('f')});
+  PickListSettings.PickWidth = 4;  // window columns 35 to 44; item text from column 39
+  const std::vector<std::string> items{"Abc", "abcdeF", "abcD"};
+  Run(items, {Key('f')});
   EXPECT_EQ(PickCurrent, 2);
-  Run({"Abc", "abcdeF"});
+  Run(items);
   for (int col = 36; col <= 43; ++col) EXPECT_EQ(Attr(col, 9), Make_Attr(7, 1)) << col;
   EXPECT_EQ(Ch(44, 9), 179) << "nothing drawn over the frame";
+  EXPECT_EQ(Attr(42, 10), Make_Attr(15, 1)) << "a hot letter in the last column of the text";
 }
 
 TEST_F(PickListTest, DefaultsFollowTheScreenAtTheTimeTheyAreSet) {
-  PickListSettings.PickWidth = 30;
+  // Every field as a caller may leave it.
+  PickListSettings = {5, 6, false, 3, 30, false, 2, 11, 0, 9, 3, 0, 1, 7, ' ', ' ', '*', false,
+                      PickKeySet().set('q'), PickKeySet().set('T'), Record_Hook};
   PickTop = PickCurrent = 9;
   Pick_List_Defaults();
   const PickListSettingsRecord& s = PickListSettings;
-  EXPECT_EQ(s.PickWidth, 0);
+  const auto fields = [&s] {
+    return std::vector<int>{s.PickX, s.PickY, s.PickAnchorLeft, s.PickRows, s.PickWidth,
+                            s.PickEscAllowed, s.PickFrameStyle, s.PickFrameFg, s.PickFrameBg,
+                            s.PickLetterFg, s.PickItemFg, s.PickItemBg, s.PickBarFg, s.PickBarBg,
+                            s.PickLeftMark, s.PickRightMark, s.PickTagMark, s.PickTagging};
+  };
+  EXPECT_EQ(fields(), (std::vector<int>{0, 0, 1, 0, 0, 1, 1, 14, 1, 15, 7, 1, 15, 4, 16, 17, 251, 1}));
+  EXPECT_EQ(s.PickHook, nullptr);
   EXPECT_EQ(PickTop, 1);
   EXPECT_EQ(PickCurrent, 1);
   EXPECT_EQ(s.PickExitKeys.count(), 2u);
   EXPECT_TRUE(s.PickExitKeys[13] && s.PickExitKeys[133]);
   EXPECT_EQ(s.PickTagKeys.count(), 1u);
   EXPECT_TRUE(s.PickTagKeys[32]);
-  EXPECT_EQ((std::vector<int>{s.PickFrameFg, s.PickFrameBg, s.PickItemFg, s.PickItemBg,
-                              s.PickBarFg, s.PickBarBg}),
-            (std::vector<int>{14, 1, 7, 1, 15, 4}));
 
   device_.Set_Colors(false);
   Start();
   EXPECT_EQ(s.PickFrameBg, 1) << "the colours are taken only when the defaults are set";
   Pick_List_Defaults();
-  EXPECT_EQ((std::vector<int>{s.PickFrameFg, s.PickFrameBg, s.PickItemFg, s.PickItemBg,
-                              s.PickBarFg, s.PickBarBg}),
-            (std::vector<int>{15, 0, 7, 0, 15, 0}));
+  EXPECT_EQ(fields(), (std::vector<int>{0, 0, 1, 0, 0, 1, 1, 15, 0, 15, 7, 0, 15, 0, 16, 17, 251, 1}));
 }
 
 TEST_F(PickListTest, ArrowKeysWrapOnlyInAListThatDoesNotScroll) {
@@ -283,6 +293,8 @@ TEST_F(PickListTest, PagingKeysInALongListAndAShortOne) {
       {pgUp, 34, 26}, {pgUp, 24, 16}, {pgUp, 14, 6},
       {pgUp, 4, 1},  // the top cannot go back a whole page
       {pgUp, 1, 1},   {end, 45, 36}, {end, 45, 36}, {home, 1, 1}, {home, 1, 1},
+      {pgDn, 11, 11}, {up, 10, 10},  // Up past the first row scrolls back one
+      {pgUp, 1, 1},                  // the bar exactly one page down
   };
   const std::vector<Step> shortList{{pgDn, 5, 1}, {pgDn, 5, 1}, {pgUp, 1, 1}, {end, 5, 1},
                                     {home, 1, 1}};
@@ -311,19 +323,21 @@ TEST_F(PickListTest, LetterJumpFindsTheNextItemWithThatHotLetter) {
   items[19] = "Avocado";
   items[21] = "Banana";
   items[23] = "Carrot";
+  items[9] = "Date";
   struct Case {
     const char* name;
     std::vector<platform::BiosKey> keys;
     int current, top;
   } cases[] = {
-      {"letter of the current item only", {Char('b'), Char('b')}, 22, 16},
-      {"visible item, no scroll", {Char('c')}, 4, 1},
-      {"below the window: on the first row", {Char('a')}, 12, 12},
-      {"near the end: the last page full", {Char('b')}, 22, 16},
-      {"visible after a scroll: the bar moves", {Char('a'), Char('a')}, 20, 12},
-      {"wraps to the start", {Char('c'), Char('C'), Char('c')}, 4, 4},
-      {"no item has the letter", {Char('z')}, 1, 1},
-      {"I of the numbered items", {Char('i')}, 2, 1},
+      {"letter of the current item only", {Key('b'), Key('b')}, 22, 16},
+      {"visible item, no scroll", {Key('c')}, 4, 1},
+      {"on the last visible row, no scroll", {Key('d')}, 10, 1},
+      {"below the window: on the first row", {Key('a')}, 12, 12},
+      {"near the end: the last page full", {Key('b')}, 22, 16},
+      {"visible after a scroll: the bar moves", {Key('a'), Key('a')}, 20, 12},
+      {"wraps to the start", {Key('c'), Key('C'), Key('c')}, 4, 4},
+      {"no item has the letter", {Key('z')}, 1, 1},
+      {"I of the numbered items", {Key('i')}, 2, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -361,8 +375,8 @@ TEST_F(PickListTest, EscAndTheRightButtonEndTheListOnlyWhenAllowed) {
 
 TEST_F(PickListTest, TagKeysToggleWithoutMovingTheBarAndTagsStartClearedEachCall) {
   const std::vector<std::string> items = Numbered(5);
-  Run(items, {Char(' '), Scan(ScanDown), Scan(ScanDown), Char(' '), Scan(ScanDown), Char(' '),
-              Char(' ')});
+  Run(items, {Key(' '), Scan(ScanDown), Scan(ScanDown), Key(' '), Scan(ScanDown), Key(' '),
+              Key(' ')});
   EXPECT_EQ(PickLastKey, 13);
   EXPECT_EQ(PickCurrent, 4);
   EXPECT_EQ(PickTags.count(), 2u);
@@ -378,7 +392,7 @@ TEST_F(PickListTest, TagKeysToggleWithoutMovingTheBarAndTagsStartClearedEachCall
 
   // Tag keys do nothing while tagging is off; Space is no other key either.
   PickListSettings.PickTagging = false;
-  Run(items, {Char(' ')});
+  Run(items, {Key(' ')});
   EXPECT_EQ(PickTags.count(), 0u);
 }
 
@@ -428,6 +442,41 @@ TEST_F(PickListTest, RemovalListSettings) {
   EXPECT_EQ(Attr(13, 10), Make_Attr(1, 7));
   EXPECT_EQ(Text(8, 13, 16), " \xFB A");
   EXPECT_EQ(Attr(16, 8), Make_Attr(15, 0));  // hot letter on black
+}
+
+TEST_F(PickListTest, ExitKeysComeBeforeTheZeroKeyAndTagKeysBeforeTheOthers) {
+  // The hook turns '~' into 0, which no key gives.
+  PickListSettings.PickHook = [](std::uint8_t& key, std::uint8_t) {
+    if (key == '~') key = 0;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> exitKeys, tagKeys;
+    bool tagging;
+    std::string keys;
+    int lastKey, current;
+    bool tagged;
+  } cases[] = {
+      {"an exit key that is also a tag key", {13, ' '}, {' '}, true, " ", ' ', 1, false},
+      {"0 as an exit key", {0, 13}, {}, true, "~", 0, 1, false},
+      {"0 as a tag key", {13}, {0}, true, "~\r", 13, 1, false},
+      {"Esc as a tag key", {13}, {27}, true, "\x1b\r", 13, 1, true},
+      {"a letter as a tag key while tagging is off", {13}, {'b'}, false, "b\r", 13, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PickListSettings.PickExitKeys.reset();
+    for (std::uint8_t key : c.exitKeys) PickListSettings.PickExitKeys.set(key);
+    PickListSettings.PickTagKeys.reset();
+    for (std::uint8_t key : c.tagKeys) PickListSettings.PickTagKeys.set(key);
+    PickListSettings.PickTagging = c.tagging;
+    device_.Queue_Text(c.keys);
+    Pick_List(std::vector<std::string>{"Alpha", "Beta", "Gamma"});
+    EXPECT_TRUE(device_.Script_Empty());
+    EXPECT_EQ(PickLastKey, c.lastKey);
+    EXPECT_EQ(PickCurrent, c.current);
+    EXPECT_EQ(PickTags[1], c.tagged);
+  }
 }
 
 TEST_F(PickListTest, HookSeesEveryKeyAndMayChangeIt) {

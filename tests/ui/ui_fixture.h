@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "platform/file_faults.h"
 #include "platform/free_memory.h"
 #include "platform/headless_device.h"
 #include "platform/program_path.h"
 #include "platform/text_page.h"
+#include "tests/console/console_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "ui/framework.h"
 #include "ui/keys.h"
@@ -24,34 +24,27 @@
 
 namespace ui {
 
-class UiTest : public ::testing::Test {
+class UiTest : public console::ConsoleTest {
  protected:
   void SetUp() override {
     const std::string link = programFolder_ / "givromgr";
     std::filesystem::create_symlink(std::filesystem::read_symlink("/proc/self/exe"), link);
     platform::Init_Program_Path(link.c_str());
-    console::Reset_Console();
-    platform::Install_Screen_Device(&device_);
-    console::Start_Console();
+    ConsoleTest::SetUp();
     Start_Framework();
   }
 
   void TearDown() override {
     Reset_Framework();
-    console::Reset_Console();
-    platform::Install_Screen_Device(nullptr);
+    ConsoleTest::TearDown();
     platform::Set_Free_Memory_For_Test(std::nullopt);
     platform::Clear_File_Faults();
   }
 
-
  public:
-  static platform::TextPage& Page() { return console::Screen_Page(); }
-  static const platform::TextCell& At(int x, int y) { return Page().At(x, y); }
-  // Characters of columns First..Last of a row of the page.
-  static std::string Text(int row, int first = 1, int last = platform::PageColumns) {
-    return Page().Row_Text(row).substr(first - 1, last - first + 1);
-  }
+  using ConsoleTest::At;
+  using ConsoleTest::Page;
+  using ConsoleTest::Text;
   static std::string Shown_Text(const platform::TextPage& page, int row, int first, int last) {
     return page.Row_Text(row).substr(first - 1, last - first + 1);
   }
@@ -73,7 +66,6 @@ class UiTest : public ::testing::Test {
   const std::string& Program_Folder() const { return programFolder_.Path(); }
 
   test_support::TempFolder programFolder_;
-  platform::HeadlessDevice device_;
 };
 
 // Pages compared cell by cell, naming the first cell that differs.
