@@ -7,6 +7,19 @@
 
 namespace console {
 
+// Codes of the keys the Manager's lists and editors act on: an extended key gives its scan
+// code + 128.
+inline constexpr std::uint8_t KeyEnter = 13;
+inline constexpr std::uint8_t KeyEsc = 27;
+inline constexpr std::uint8_t KeyHome = 199;
+inline constexpr std::uint8_t KeyUp = 200;
+inline constexpr std::uint8_t KeyPgUp = 201;
+inline constexpr std::uint8_t KeyLeft = 203;
+inline constexpr std::uint8_t KeyRight = 205;
+inline constexpr std::uint8_t KeyEnd = 207;
+inline constexpr std::uint8_t KeyDown = 208;
+inline constexpr std::uint8_t KeyPgDn = 209;
+
 inline constexpr std::uint8_t MouseUp = 128;
 inline constexpr std::uint8_t MouseDown = 129;
 inline constexpr std::uint8_t MouseLeftMove = 130;

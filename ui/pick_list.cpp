@@ -19,13 +19,13 @@ std::bitset<PickMaxItems + 1> PickTags;
 
 namespace {
 
-constexpr std::uint8_t KeyEsc = 27;
-constexpr std::uint8_t KeyHome = 199;
-constexpr std::uint8_t KeyUp = 200;
-constexpr std::uint8_t KeyPgUp = 201;
-constexpr std::uint8_t KeyEnd = 207;
-constexpr std::uint8_t KeyDown = 208;
-constexpr std::uint8_t KeyPgDn = 209;
+using console::KeyDown;
+using console::KeyEnd;
+using console::KeyEsc;
+using console::KeyHome;
+using console::KeyPgDn;
+using console::KeyPgUp;
+using console::KeyUp;
 constexpr char ArrowUp = 24;
 constexpr char ArrowDown = 25;
 
