@@ -19,9 +19,6 @@
 namespace manager {
 namespace {
 
-constexpr std::uint8_t KeyEnter = 13;
-constexpr std::uint8_t KeyEsc = 27;
-
 struct ItemRow {
   int Bar;
   const char* Text;
@@ -90,8 +87,8 @@ void Quit_Manager() {
     // An extended key answers nothing: its scan code is no letter.
     if (press.Extended) continue;
     const std::uint8_t key = ui::Up_Case_437(press.Code);
-    if (key == KeyEsc || key == 'N') return;
-    if (key == KeyEnter || key == 'Y') break;
+    if (key == ui::CharEsc || key == 'N') return;
+    if (key == ui::CharEnter || key == 'Y') break;
   }
 
   ManagerStateRecord& state = Manager();
@@ -99,9 +96,8 @@ void Quit_Manager() {
   platform::Fatal_If(state.QueueFile.Close());
   // Normally nothing is there: only a rewrite that stopped half-way leaves this file.
   platform::Delete_File(state.TempQueueFileName);
-  ui::Set_Colors(7, 0);
-  ui::Clear_Screen();
-  ui::Show_Cursor();
+  // The screen is left cleared in (7, 0) with the cursor back, as the exit handler leaves it.
+  ui::Run_Exit_Handler();
   ui::End_Program(0);
 }
 

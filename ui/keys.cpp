@@ -6,8 +6,6 @@
 namespace ui {
 namespace {
 
-constexpr std::uint8_t Esc = 27;
-
 // The scan code of an extended key, delivered by the read after its 0.
 bool ScanPending = false;
 std::uint8_t PendingScan = 0;
@@ -26,7 +24,7 @@ std::uint8_t Read_Char() {
     return PendingScan;
   }
   platform::ScreenDevice* device = platform::Installed_Screen_Device();
-  if (device == nullptr) return Esc;
+  if (device == nullptr) return CharEsc;
   console::Show_Screen();
   while (!device->Poll_Input(-1)) {
   }

@@ -7,6 +7,9 @@
 
 namespace ui {
 
+inline constexpr std::uint8_t CharEnter = 13;
+inline constexpr std::uint8_t CharEsc = 27;
+
 inline constexpr std::uint8_t ScanUp = 72;
 inline constexpr std::uint8_t ScanLeft = 75;
 inline constexpr std::uint8_t ScanRight = 77;

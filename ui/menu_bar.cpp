@@ -14,8 +14,6 @@ MenuStateRecord MenuState;
 
 namespace {
 
-constexpr std::uint8_t Enter = 13;
-constexpr std::uint8_t Esc = 27;
 
 constexpr std::uint8_t TitleFg = 7, TitleBg = 0;
 constexpr std::uint8_t SelectedTitleFg = 1, SelectedTitleBg = 3;
@@ -106,7 +104,7 @@ int Menu_Bar_Select() {
 
     const KeyPress key = Read_Key_Press();
     if (!key.Extended) {
-      if (key.Code == Enter) break;
+      if (key.Code == CharEnter) break;
       continue;
     }
     if (key.Code == ScanRight) {
@@ -143,14 +141,14 @@ void Menu_Pull_Down(int bar) {
 
     const KeyPress key = Read_Key_Press();
     if (!key.Extended) {
-      if (key.Code == Enter) {
+      if (key.Code == CharEnter) {
         MenuState.RememberedItem[bar] = cur;
         if (MenuAction action = MenuTree[bar].Items[cur].Action; count > 0 && action != nullptr) {
           Push_Screen();
           action();
           Pop_Screen();
         }
-      } else if (key.Code == Esc) {
+      } else if (key.Code == CharEsc) {
         MenuState.RememberedItem[bar] = cur;
         Pop_Screen();
         return;
