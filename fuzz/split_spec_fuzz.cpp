@@ -1,4 +1,4 @@
-// The picker's path operations and the wildcard matcher on arbitrary text: a spec, a start
+// The picker's path operations and the wildcard matcher on arbitrary text: a typed path, a start
 // folder and a name, separated by NUL bytes. Every result must keep the shapes the picker
 // relies on: a folder that ends in '/', nothing past the length caps, parents that climb.
 #include <cstddef>

@@ -74,7 +74,7 @@ TEST(SplitSpec, FolderAndMask) {
       {"/bbs/a-long-file-name.tar.gz", "/home", "/bbs/", "a-long-file-name.tar.gz"},
       {"D:*.ZIP", "/home/", "/home/", "D:*.ZIP"},  // no drives: the colon is part of the name
       {"/x/D:*.ZIP", "/home", "/x/", "D:*.ZIP"},
-      {deep, "/home", "/", std::string(127, 'a')},  // the spec is cut to 128 first
+      {deep, "/home", "/", std::string(127, 'a')},  // the typed path is cut to 128 first
       {"*.*", longStart, longStart.substr(0, 128) + "/", "*.*"},
   };
   for (const auto& row : table) {
