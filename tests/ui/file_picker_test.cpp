@@ -294,5 +294,256 @@ TEST_F(FilePickerTest, AltBAtTheRootChangesNothing) {
   EXPECT_EQ(status_, PickCancelled);
 }
 
+TEST_F(FilePickerTest, TypedNamesAndMasks) {
+  FilePickerOptions.StartLong = false;
+  Make_File(folder_ / "A.TXT");
+  Make_File(folder_ / "B.DOC");
+  List_Folder(folder_.Path());
+  const std::string here = folder_.Path();
+
+  // A printable key opens the prompt with that key, as typed.
+  device_.Queue_Key(Key('r'));
+  Pick("*.*", {}, {[&] {
+         EXPECT_EQ(Text(5, 4, 58).find("  Enter filename (or Esc)  "), 14u);
+         EXPECT_EQ(Text(6, 5, 6), "r" + std::string(1, static_cast<char>(250)));
+       }});
+
+  struct Case {
+    const char* Typed;
+    std::string Result;
+    std::uint16_t Status;
+  };
+  const Case cases[] = {
+      {"readme\r", here + "readme", PickChosen},
+      {"sub/name\r", "sub/name", PickChosen},  // a folder part: as typed
+      {"r\x1b", "", PickCancelled},            // Esc in the prompt, then Esc in the list
+      {"\r", "", PickCancelled},               // nothing typed: nothing happens
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    device_.Queue_Text(c.Typed[0] == '\r' ? "x" : "");
+    if (c.Typed[0] == '\r') device_.Queue_Key(Key(8));  // Backspace: the prompt left empty
+    device_.Queue_Text(c.Typed);
+    EXPECT_EQ(Pick("*.*", {}), c.Result);
+    EXPECT_EQ(status_, c.Status);
+  }
+
+  // A wildcard lists the folder again with it.
+  device_.Queue_Text("*.TXT\r");
+  Pick("*.*", {}, {[&] {
+         EXPECT_EQ(Trimmed(Text(7, 6, 70)), here + "*.TXT");
+         EXPECT_EQ(Slot(1), "A.TXT");
+         EXPECT_EQ(Slot(2), "");
+       }});
+}
+
+TEST_F(FilePickerTest, NothingToListAsksForAName) {
+  FilePickerOptions.DirNavigation = false;  // no "..": the folder lists nothing
+  FilePickerOptions.StartLong = false;
+  Make_File(folder_ / "readme.txt");
+  List_Folder(folder_.Path());
+  Pick("DSZ.*", {}, {[] {
+         EXPECT_EQ(Text(5, 4, 58).find("  No files  - enter filename  "), 13u);
+         EXPECT_EQ(Text(10, 6, 18), "No files ... ");
+       }});
+  EXPECT_EQ(status_, PickNothing);
+
+  struct Case {
+    const char* Typed;
+    std::string Result;
+    std::uint16_t Status;
+  };
+  const Case cases[] = {
+      {"\r", "", PickNothing},
+      {"dsz\r", folder_ / "dsz", PickChosen},
+      {"x/dsz\r\r", "", PickNothing},   // asked again
+      {"*.txt\r\r", folder_ / "readme.txt", PickChosen},
+      {"*.zip\r\r", "", PickNothing},   // still nothing: asked again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    device_.Queue_Text(c.Typed);
+    EXPECT_EQ(Pick("DSZ.*", {}), c.Result);
+    EXPECT_EQ(status_, c.Status);
+  }
+}
+
+TEST_F(FilePickerTest, DirectoryBoxListsAnotherFolderOrBeepsAndStays) {
+  FilePickerOptions.StartLong = false;
+  std::filesystem::create_directory(folder_ / "SUB");
+  Make_File(folder_ / "SUB/IN.TXT");
+  List_Folder(folder_.Path());
+  const BiosKey clear = AltD;  // empties the edited line
+
+  Pick("*.*", {AltC}, {[&] {
+         EXPECT_EQ(Text(5, 4, 58).find("  Directory of Files  "), 17u);
+         EXPECT_EQ(Text(6, 5, 5 + folder_.Path().size() + 2), folder_.Path() + "*.*");
+       }});
+
+  device_.Queue_Key(AltC);
+  device_.Queue_Key(clear);
+  device_.Queue_Text(folder_ / "SUB/*.TXT\r");
+  EXPECT_EQ(Pick("*.*", {Right, Enter}), folder_ / "SUB/IN.TXT");
+
+  const int beeps = device_.Beeps();
+  device_.Queue_Key(AltC);
+  device_.Queue_Key(clear);
+  device_.Queue_Text(folder_ / "MISSING/*.*\r");
+  Pick("*.*", {}, {[&] {
+         EXPECT_EQ(device_.Beeps(), beeps + 1);
+         EXPECT_EQ(Trimmed(Text(7, 6, 70)), folder_.Path() + "*.*");
+         EXPECT_EQ(Slot(1), "SUB");
+       }});
+}
+
+TEST_F(FilePickerTest, EscPutsScreenAndCursorBack) {
+  List_Folder(folder_.Path());
+  struct Case {
+    std::uint8_t Top, Bottom;
+  };
+  for (const Case c : {Case{6, 7}, Case{0, 0}}) {
+    Paint_Pattern(c.Top);
+    console::Set_Cursor_Pos(7, 3);
+    console::Set_Cursor_Shape(c.Top, c.Bottom);
+    const auto before = Snapshot();
+    EXPECT_EQ(Pick("*.*", {Esc}), "");
+    EXPECT_EQ(status_, PickCancelled);
+    EXPECT_TRUE(Same_Cells(before, Snapshot()));
+    std::uint8_t col = 0, row = 0, top = 9, bottom = 9;
+    console::Get_Cursor(col, row, top, bottom);
+    EXPECT_EQ(std::vector<int>({col, row, top, bottom}), std::vector<int>({7, 3, c.Top, c.Bottom}));
+  }
+}
+
+TEST_F(FilePickerTest, NoMemoryOrNoCurrentFolderDrawsNothing) {
+  Paint_Pattern();
+  const auto before = Snapshot();
+  platform::Set_Free_Memory_For_Test(console::ScreenRows * 160 - 1);
+  EXPECT_EQ(Pick("*.*", {}), "");
+  EXPECT_EQ(status_, PickNoMemory);
+  EXPECT_TRUE(Same_Cells(before, Snapshot()));
+  platform::Set_Free_Memory_For_Test(std::nullopt);
+
+  const std::string gone = folder_ / "GONE";
+  std::filesystem::create_directory(gone);
+  List_Folder(gone);
+  std::filesystem::remove(gone);
+  EXPECT_EQ(Pick("*.*", {}), "");
+  EXPECT_EQ(status_, PickNoCurrentDir);
+  EXPECT_TRUE(Same_Cells(before, Snapshot()));
+}
+
+TEST_F(FilePickerTest, HelpBoxPlaceAndText) {
+  Manager_Settings();
+  List_Folder(folder_.Path());
+  struct Case {
+    std::uint8_t BoxTop;
+    int Y;
+  };
+  for (const Case c : {Case{0, 5}, Case{12, 4}}) {
+    SCOPED_TRACE(c.BoxTop);
+    FilePickerOptions.BoxTop = c.BoxTop;
+    std::vector<platform::TextCell> listing;
+    Pick("*.*", {}, {[&] { listing = Snapshot(); }, [this] { device_.Queue_Key(F1); }, [&] {
+           EXPECT_EQ(At(4, c.Y).Char, 218);
+           EXPECT_EQ(At(58, c.Y).Char, 191);
+           EXPECT_EQ(At(4, c.Y + 13).Char, 192);
+           EXPECT_EQ(At(58, c.Y + 13).Char, 217);
+           EXPECT_EQ(Text(c.Y, 22, 40), " press any key ... ");
+           EXPECT_EQ(At(22, c.Y).Attr, Attr(11 + 128, 0));
+           EXPECT_EQ(Text(c.Y + 13, 8, 55), " Current:  NAME in ASCENDING order (not zoomed) ");
+           EXPECT_EQ(Trimmed(Text(c.Y + 2, 8, 57)), "Alt-D   sort in native DOS order");
+           EXPECT_EQ(Trimmed(Text(c.Y + 9, 8, 57)), "");  // no zoom key in the Manager
+           EXPECT_EQ(Trimmed(Text(c.Y + 12, 8, 57)), "Alt-B   backup to parent directory");
+           device_.Queue_Key(Key('x'));  // any key closes it and does nothing else
+         },
+         [&] { EXPECT_TRUE(Same_Cells(listing, Snapshot())); }});
+  }
+}
+
+TEST_F(FilePickerTest, PathsLongerThanTheLimitAreRefused) {
+  const std::size_t base = folder_.Path().size();
+  if (base > 100) GTEST_SKIP() << "the temporary folder's path is too long for this test";
+  // A folder whose path with its separator is 120 characters.
+  const std::string dir = folder_.Path() + std::string(120 - base - 1, 'd') + "/";
+  std::filesystem::create_directory(dir);
+  Make_File(dir + "a.txt");                       // 125 characters
+  std::filesystem::create_directory(dir + "subfolder");  // 130 with its separator
+  Make_File(dir + "twelve_chars.txt");            // 136
+  List_Folder(dir);
+  FilePickerOptions.StartLong = false;
+
+  EXPECT_EQ(Pick("*.*", {Right, Enter}), dir + "a.txt");
+  for (int rights : {2, 3}) {
+    SCOPED_TRACE(rights);
+    for (int i = 0; i < rights; ++i) device_.Queue_Key(Right);
+    device_.Queue_Key(Enter);
+    std::string bar;
+    Pick("*.*", {}, {[&] {
+           EXPECT_NE(Text(13).find("Path too long (max 128 characters)"), std::string::npos);
+           device_.Queue_Key(Key(' '));
+         },
+         [&] {
+           EXPECT_EQ(Bar().second, rights);
+           EXPECT_EQ(Trimmed(Text(7, 6, 73)), Path_Line(dir + "*.*", 71, false));
+         }});
+    EXPECT_EQ(status_, PickCancelled);
+  }
+}
+
+TEST_F(FilePickerTest, SpaceKeepsTheShortViewsRowsAligned) {
+  Make_Files(47);  // 48 entries
+  List_Folder(folder_.Path());
+  // From the detailed view's last entry to the short view: the last page ends with entry
+  // 48 on its last row, so Home goes to the first entry of that row.
+  Pick("*.*", {End, test_support::Space}, {[] {
+         EXPECT_EQ(Slot(0), Entry_Name(11));
+         EXPECT_EQ(Bar(), std::make_pair(Entry_Name(48), 37));
+       },
+       [this] { device_.Queue_Key(Home); },
+       [] { EXPECT_EQ(Bar(), std::make_pair(Entry_Name(46), 35)); }});
+}
+
+TEST_F(FilePickerTest, MouseMovesWithinRowsAndItsButtonsChooseOrCancel) {
+  device_.Set_Mouse_Present(true);
+  device_.Set_Idle_Poll_Limit(20);
+  Start();
+  Init_File_Picker();
+  Manager_Settings();
+  Make_Files(9);
+  List_Folder(folder_.Path());
+  using Mouse = platform::HeadlessDevice::MouseEvent;
+  int column = 10;
+  device_.Queue_Mouse({Mouse::Move, column, 13});
+  const auto move = [&](int cells) {
+    column += cells;
+    device_.Queue_Mouse({Mouse::Move, column, 13});
+  };
+
+  // Right along the first row stops at its last entry; left stops at its first.
+  for (int i = 0; i < 5; ++i) move(5);
+  Pick("*.*", {}, {[] { EXPECT_EQ(Bar().second, 4); },
+                   [&] {
+                     test_support::Queue_Keys(device_, {Down});
+                     for (int i = 0; i < 5; ++i) move(-5);
+                   },
+                   [] { EXPECT_EQ(Bar().second, 5); }});
+
+  device_.Queue_Key(Right);
+  device_.Queue_Mouse({Mouse::Down, platform::MouseLeft});
+  device_.Queue_Mouse({Mouse::Up, platform::MouseLeft});
+  EXPECT_EQ(Pick("*.*", {}), folder_ / "F01.TXT");
+
+  // The right button cancels the list, and the filename prompt without typing a name.
+  FilePickerOptions.TypeName = true;
+  device_.Queue_Key(Key('q'));
+  device_.Queue_Mouse({Mouse::Down, platform::MouseRight});
+  device_.Queue_Mouse({Mouse::Up, platform::MouseRight});
+  device_.Queue_Mouse({Mouse::Down, platform::MouseRight});
+  device_.Queue_Mouse({Mouse::Up, platform::MouseRight});
+  EXPECT_EQ(Pick("*.*", {}), "");
+  EXPECT_EQ(status_, PickCancelled);
+}
+
 }  // namespace
 }  // namespace ui
