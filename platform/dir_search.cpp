@@ -65,14 +65,24 @@ std::uint8_t Attr_Of(int folderFd, const char* name, const struct stat& st) {
   return attr;
 }
 
+// False when no entry of this name can be admitted: it fails the mask, or it is a dot-file
+// (always hidden) and the search does not ask for hidden entries.
+bool Name_Can_Match(std::string_view mask, std::uint8_t attr, std::string_view name) {
+  if (name.front() == '.' && (attr & AttrHidden) == 0) return false;
+  return Mask_Matches(mask, name);
+}
+
 }  // namespace
 
+// The mask is split by the same rule as the name, so a mask without wildcards matches the
+// name it spells: ".bashrc" has no extension on either side.
 bool Mask_Matches(std::string_view mask, std::string_view name) {
-  const auto dot = mask.rfind('.');
-  if (dot == std::string_view::npos) return Piece_Matches(mask, name);
+  std::string_view maskBase, maskExt;
+  Split_Name(mask, maskBase, maskExt);
+  if (maskBase.size() == mask.size()) return Piece_Matches(mask, name);
   std::string_view base, ext;
   Split_Name(name, base, ext);
-  return Piece_Matches(mask.substr(0, dot), base) && Piece_Matches(mask.substr(dot + 1), ext);
+  return Piece_Matches(maskBase, base) && Piece_Matches(maskExt, ext);
 }
 
 bool Attr_Admits(std::uint8_t attr, std::uint8_t entryAttr) {
@@ -122,6 +132,8 @@ int Find_First(const std::string& folder, std::string_view mask, std::uint8_t at
     if (item == nullptr) break;
     const std::string_view name(item->d_name);
     if (name == "." || name == "..") continue;
+    // The name alone can rule an entry out, which spares a large folder a stat per entry.
+    if (!Name_Can_Match(mask, attr, name)) continue;
     struct stat st {};
     if (fstatat(fd, item->d_name, &st, 0) != 0) continue;  // a broken link has nothing to show
     const std::uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
@@ -133,7 +145,8 @@ int Find_First(const std::string& folder, std::string_view mask, std::uint8_t at
   // Byte order rather than the folder's own order, so a listing is the same every time.
   std::sort(names.begin(), names.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.Name < b.Name; });
-  for (auto& found : names) admit(std::move(found));
+  for (auto& found : names)
+    if (Attr_Admits(attr, found.Attr)) search.Found.push_back(std::move(found));
   return Find_Next(search, entry);
 }
 

@@ -1,1 +1,255 @@
 #include "ui/file_list.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+#include "platform/dir_search.h"
+#include "platform/dos_error.h"
+#include "platform/free_memory.h"
+
+namespace ui {
+namespace {
+
+constexpr std::uint8_t AttrDirectoryOnly = 0x10;
+constexpr std::uint8_t SearchAttrMask = 0x37;
+constexpr std::uint8_t FileAttrMask = 0x2F;
+constexpr std::string_view AllFiles = "*.*";
+
+std::string_view Cut(std::string_view s) { return s.substr(0, std::min(s.size(), PickerPathMax)); }
+
+// The exchange sort every order uses, over any array of keys. Equal keys end up wherever
+// this exact sequence of exchanges leaves them, so the same list always sorts the same way.
+template <typename Key, typename After>
+void Gap_Halving_Sort(std::vector<Key>& keys, After comesAfter) {
+  const std::size_t count = keys.size();
+  for (std::size_t gap = count / 2; gap > 0; gap /= 2) {
+    bool swapped;
+    do {
+      swapped = false;
+      for (std::size_t i = 0; i + gap < count; ++i) {
+        if (comesAfter(keys[i], keys[i + gap])) {
+          std::swap(keys[i], keys[i + gap]);
+          swapped = true;
+        }
+      }
+    } while (swapped);
+  }
+}
+
+// The numeric orders as one signed 64-bit key each; order-preserving for all three.
+struct NumberKey {
+  std::int64_t Value;
+  std::uint32_t Index;
+};
+
+// The string orders: the first eight bytes of the first string, big-endian and padded with
+// zero bytes, settle most comparisons without reaching the strings themselves.
+struct TextKey {
+  std::uint64_t Prefix;
+  std::string_view First;
+  std::string_view Second;
+  std::uint32_t Index;
+};
+
+std::uint64_t Prefix_Of(std::string_view s) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    prefix = prefix << 8 | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+  return prefix;
+}
+
+// string_view compares bytes as unsigned char, a prefix first.
+bool Text_After(std::string_view aFirst, std::string_view aSecond, std::string_view bFirst,
+                std::string_view bSecond) {
+  const int first = aFirst.compare(bFirst);
+  return first > 0 || (first == 0 && aSecond.compare(bSecond) > 0);
+}
+
+std::int64_t Number_Of(const FileEntry& e, std::uint8_t order) {
+  switch (order) {
+    case SortDos: return e.Seq;
+    case SortSize: return e.Size;
+    default: return static_cast<std::int32_t>(e.Time);  // the date in the high word decides
+  }
+}
+
+}  // namespace
+
+std::uint16_t Ext_Dot_At(std::string_view fullName) {
+  if (fullName == "..") return 0;
+  const auto dot = fullName.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || dot >= 0xFFFF) return 0;
+  return static_cast<std::uint16_t>(dot + 1);
+}
+
+// A DotAt that does not point at a dot of FullName counts as none, so a hand-made entry can
+// never reach outside its name.
+std::string_view FileEntry::Name() const {
+  const std::string_view full(FullName);
+  if (DotAt == 0 || DotAt > full.size() || full[DotAt - 1] != '.') return full;
+  return full.substr(0, DotAt - 1);
+}
+
+std::string_view FileEntry::Ext() const {
+  const std::string_view full(FullName);
+  if (DotAt == 0 || DotAt > full.size() || full[DotAt - 1] != '.') return {};
+  return full.substr(DotAt);
+}
+
+bool FileEntry::Is_Directory() const { return (Attr & platform::AttrDirectory) != 0; }
+
+bool Comes_After(const FileEntry& a, const FileEntry& b, std::uint8_t order) {
+  switch (order) {
+    case SortDos: return a.Seq > b.Seq;
+    case SortName: return Text_After(a.Name(), a.Ext(), b.Name(), b.Ext());
+    case SortExt: return Text_After(a.Ext(), a.Name(), b.Ext(), b.Name());
+    case SortSize: return a.Size > b.Size;
+    case SortTime: return static_cast<std::int32_t>(a.Time) > static_cast<std::int32_t>(b.Time);
+    default: return false;
+  }
+}
+
+void FileList::Free_Entries() {
+  std::vector<FileEntry>().swap(entries_);
+  dirCount_ = 0;
+  totalBytes_ = 0;
+}
+
+void FileList::Append(FileEntry entry) {
+  entry.DotAt = Ext_Dot_At(entry.FullName);
+  entry.Seq = Count() + 1;
+  totalBytes_ += entry.Size;
+  if (entry.Attr == platform::AttrDirectory) ++dirCount_;
+  entries_.push_back(std::move(entry));
+}
+
+std::int32_t FileList::Count() const { return static_cast<std::int32_t>(entries_.size()); }
+
+std::int32_t FileList::DirCount() const { return dirCount_; }
+
+std::int64_t FileList::TotalBytes() const { return totalBytes_; }
+
+const FileEntry& FileList::Entry_At(std::int32_t index, bool ascending) const {
+  assert(index >= 1 && index <= Count());
+  return ascending ? entries_[static_cast<std::size_t>(index - 1)]
+                   : entries_[entries_.size() - static_cast<std::size_t>(index)];
+}
+
+// The exchanges run over small keys and the entries are moved once at the end; the
+// comparisons are those of Comes_After, so the order is the one exchanging whole entries
+// would give.
+void FileList::Sort(std::uint8_t order) {
+  if (entries_.size() < 2 || order < SortDos || order > SortTime) return;
+  std::vector<std::uint32_t> moveFrom(entries_.size());
+  if (order == SortName || order == SortExt) {
+    std::vector<TextKey> keys;
+    keys.reserve(entries_.size());
+    for (std::uint32_t i = 0; i < entries_.size(); ++i) {
+      const FileEntry& e = entries_[i];
+      const std::string_view first = order == SortName ? e.Name() : e.Ext();
+      const std::string_view second = order == SortName ? e.Ext() : e.Name();
+      keys.push_back(TextKey{Prefix_Of(first), first, second, i});
+    }
+    Gap_Halving_Sort(keys, [](const TextKey& a, const TextKey& b) {
+      if (a.Prefix != b.Prefix) return a.Prefix > b.Prefix;
+      return Text_After(a.First, a.Second, b.First, b.Second);
+    });
+    for (std::size_t i = 0; i < keys.size(); ++i) moveFrom[i] = keys[i].Index;
+  } else {
+    std::vector<NumberKey> keys;
+    keys.reserve(entries_.size());
+    for (std::uint32_t i = 0; i < entries_.size(); ++i)
+      keys.push_back(NumberKey{Number_Of(entries_[i], order), i});
+    Gap_Halving_Sort(keys, [](const NumberKey& a, const NumberKey& b) { return a.Value > b.Value; });
+    for (std::size_t i = 0; i < keys.size(); ++i) moveFrom[i] = keys[i].Index;
+  }
+  std::vector<FileEntry> sorted;
+  sorted.reserve(entries_.size());
+  for (const std::uint32_t from : moveFrom) sorted.push_back(std::move(entries_[from]));
+  entries_.swap(sorted);
+}
+
+std::string With_Backslash(std::string_view s) {
+  std::string result(Cut(s));
+  if (result.empty() || result.back() != '/') result += '/';
+  return result;
+}
+
+std::string Strip_Backslash(std::string_view s) {
+  std::string result(Cut(s));
+  if (!result.empty() && result.back() == '/') result.pop_back();
+  return result;
+}
+
+std::string Parent_Dir(std::string_view d) {
+  const std::string s = Strip_Backslash(d);
+  const auto slash = s.rfind('/');
+  if (slash == std::string::npos) return !d.empty() && d.front() == '/' ? "/" : "";
+  return s.substr(0, slash + 1);
+}
+
+void Split_Spec(std::string_view spec, std::string_view startDir, std::string& dir,
+                std::string& mask) {
+  spec = Cut(spec);
+  const auto slash = spec.rfind('/');
+  if (slash == std::string_view::npos) {
+    mask = spec;
+    dir = With_Backslash(startDir);
+  } else if (slash + 1 == spec.size()) {
+    mask = AllFiles;
+    dir = spec;
+  } else {
+    mask = spec.substr(slash + 1);
+    dir = spec.substr(0, slash + 1);
+  }
+}
+
+void Read_Pass(FileList& list, const std::string& dir, std::string_view pattern,
+               std::uint8_t attribute, bool& outOfMemory, const PassProgress& progress) {
+  if (platform::Largest_Free_Block() < PassMemoryNeed) {
+    outOfMemory = true;
+    return;
+  }
+  if (progress) progress();
+
+  const bool foldersOnly = attribute == AttrDirectoryOnly;
+  auto add = [&](platform::DirEntry& found) {
+    if (foldersOnly && found.Attr != AttrDirectoryOnly) return;
+    if (found.Name == ".") return;
+    FileEntry entry;
+    entry.FullName = std::move(found.Name);
+    entry.Size = static_cast<std::int64_t>(found.Size);
+    entry.Time = found.Time;
+    entry.Attr = found.Attr;
+    list.Append(std::move(entry));
+  };
+
+  platform::DirSearch search;
+  platform::DirEntry found;
+  int rc = platform::Find_First(dir, pattern, attribute, search, found);
+  if (rc != platform::DosOk) return;
+  add(found);
+  while (rc == platform::DosOk && !outOfMemory) {
+    if (platform::Largest_Free_Block() < EntryMemoryNeed) {
+      outOfMemory = true;
+    } else {
+      rc = platform::Find_Next(search, found);
+      if (rc == platform::DosOk) add(found);
+    }
+  }
+}
+
+void Read_Passes(FileList& list, const std::string& dir, std::string_view mask,
+                 std::uint8_t searchAttr, bool folders, bool& outOfMemory,
+                 const PassProgress& progress) {
+  list.Free_Entries();
+  const std::uint8_t attr = searchAttr & SearchAttrMask;
+  if (folders && (attr & AttrDirectoryOnly) != 0) {
+    Read_Pass(list, dir, AllFiles, AttrDirectoryOnly, outOfMemory, progress);
+    if (attr == AttrDirectoryOnly) return;
+  }
+  Read_Pass(list, dir, mask, attr & FileAttrMask, outOfMemory, progress);
+}
+
+}  // namespace ui

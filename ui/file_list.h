@@ -35,6 +35,10 @@ struct FileEntry {
   bool Is_Directory() const;  // attribute bit 10h
 };
 
+// The DotAt of FullName: after its last dot; 0 for "..", for a name without a dot and for a
+// name whose only dot is its first character. FileList::Append sets it.
+std::uint16_t Ext_Dot_At(std::string_view fullName);
+
 enum SortOrderKind : std::uint8_t {
   SortDos = 1,
   SortName = 2,
@@ -51,7 +55,7 @@ class FileList {
  public:
   // Free_Entries: the list empty, the counts zero.
   void Free_Entries();
-  // Appends at the tail with Seq = Count + 1 and updates the counts.
+  // Appends at the tail with Seq = Count + 1 and DotAt from FullName, and updates the counts.
   void Append(FileEntry entry);
 
   std::int32_t Count() const;
@@ -95,9 +99,11 @@ using PassProgress = std::function<void()>;
 void Read_Pass(FileList& list, const std::string& dir, std::string_view pattern,
                std::uint8_t attribute, bool& outOfMemory, const PassProgress& progress);
 
-// The passes of one reading for SearchAttr (AND 37h): the folders pass ("*.*", 10h) when
-// folders are navigable or selectable and the attribute asks for them, then (Mask,
-// attribute AND 2Fh) unless the attribute is exactly 10h.
+// The passes of one reading for SearchAttr (AND 37h), into List emptied first: the folders
+// pass ("*.*", 10h) when folders are navigable or selectable and the attribute asks for
+// them, then (Mask, attribute AND 2Fh) unless the attribute is exactly 10h. OutOfMemory is
+// not cleared here: a flag still set from an earlier reading stops each pass after its
+// first entry, so clear it first when that reading should start afresh.
 void Read_Passes(FileList& list, const std::string& dir, std::string_view mask,
                  std::uint8_t searchAttr, bool folders, bool& outOfMemory,
                  const PassProgress& progress);

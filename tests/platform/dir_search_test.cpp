@@ -244,6 +244,13 @@ TEST(MaskMatches, DosWildcardRules) {
       {"DSZ", "dsz.com", false},
       {"DSZ.", "dsz", true},
       {"DSZ.", "dsz.com", false},
+      {".bashrc", ".bashrc", true},  // the mask splits like the name: no extension
+      {".BASHRC", ".bashrc", true},
+      {".bashrc", "x.bashrc", false},
+      {".*", ".bashrc", true},
+      {".*", "bashrc", false},
+      {".config.*", ".config.old", true},
+      {"..", "..", true},
       {"\xC3\xA9.txt", "\xC3\x89.txt", false},  // only ASCII letters fold
       {"", "a", false},
   };
