@@ -17,6 +17,13 @@ BAR = (1, 7)
 COLUMN_MARKER_ROW = 8
 ROW_MARKER_COLUMN = 33
 
+# The hints of the Configure items: back on the hint line once an item's action returns.
+HINTS = {
+    "ANSi Path": "Which ANSi file should be displayed to the user",
+    "DSZ Path": "Path to DSZ.COM",
+    "Text Color": "Set the color of all normal text displayed",
+}
+
 DSZ_BINARY = None
 
 
@@ -48,10 +55,17 @@ class Configure(ms.ManagerTest):
         s.keys("Enter")
 
     def open_item(self, s, item):
-        """From the Configure pull-down on its first item, or the item before."""
+        """From the Configure pull-down on the item before."""
         s.keys("Down")
         s.wait_item("Configure", item)
+        s.wait_hint(HINTS[item])
         s.keys("Enter")
+
+    def back_on(self, s, item):
+        """The action has returned: the pull-down below it shows the item's hint again. A
+        key sent before then could meet an Esc still waiting to be told from a sequence."""
+        s.wait_hint(HINTS[item])
+        s.wait_item("Configure", item)
 
     def test_dsz_path_by_the_picker_and_the_text_colour_reach_the_config_file(self):
         bbs = os.path.join(self.folder, "bbs")
@@ -77,13 +91,13 @@ class Configure(ms.ManagerTest):
         self.walk_to(s, "..")
         self.walk_to(s, "protocols")
         self.walk_to(s, "dsz")
-        s.wait_item("Configure", "DSZ Path")
+        self.back_on(s, "DSZ Path")
 
         # Opened again, the hint shows the chosen path; Esc keeps it.
         s.keys("Enter")
         s.wait_hint("Current path: " + dsz)
         s.keys("Escape")
-        s.wait_item("Configure", "DSZ Path")
+        self.back_on(s, "DSZ Path")
 
         # Text Color starts on black on black: two to the right and one down is green on blue.
         self.open_item(s, "Text Color")
@@ -92,9 +106,11 @@ class Configure(ms.ManagerTest):
         s.wait_for_cell(36, COLUMN_MARKER_ROW, lambda c: c.char == "▼", "the column marker on 2")
         s.wait_for_cell(ROW_MARKER_COLUMN, 10, lambda c: c.char == "►", "the row marker on 1")
         s.keys("Enter")
-        s.wait_item("Configure", "Text Color")
+        self.back_on(s, "Text Color")
 
-        s.keys("Escape", "Right", "Enter")
+        s.keys("Escape")
+        s.wait_for(lambda sc: s.text_at(15, 3, 1, sc) == "▒", "the pull-down closed")
+        s.keys("Right", "Enter")
         s.wait_item("Main", "About")
         s.keys("Down")
         s.wait_item("Main", "Quit")
@@ -104,7 +120,7 @@ class Configure(ms.ManagerTest):
         self.assert_ended_restored(0)
 
         config = s.read("GIVRO.CFG")
-        self.assertEqual(len(config), len(ms.CONFIG_RECORD))
+        self.assertEqual(len(config), ms.CONFIG_RECORD)
         self.assertEqual(config[0:2], bytes([2, 1]))
         path = dsz.encode()
         self.assertEqual(config[137], len(path))
