@@ -1,6 +1,7 @@
 #include "manager/configure.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -144,6 +145,17 @@ TEST_F(ConfigureTest, CancelledDszPickerKeepsThePathItShowed) {
   EXPECT_EQ(options.ListFg, 7);
   EXPECT_EQ(options.FrameStyle, 2);
   EXPECT_EQ(options.BoxRows, 6);
+}
+
+TEST_F(ConfigureTest, ChosenWelcomeScreenIsStoredWithItsFolder) {
+  Start_With_Config();
+  Write("welcome.ans", "\x1b[0m");
+  Keys({Right, Enter});  // past ".." onto the one match
+  manager::Configure_Ansi_Path();
+  char buffer[4096];
+  ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+  EXPECT_EQ(manager::Manager().Config.AnsiPath.Str(), std::string(buffer) + "/welcome.ans");
+  EXPECT_EQ(manager::Manager().Config.DszPath.Len, 0);
 }
 
 }  // namespace
