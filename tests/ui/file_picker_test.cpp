@@ -545,5 +545,79 @@ TEST_F(FilePickerTest, MouseMovesWithinRowsAndItsButtonsChooseOrCancel) {
   EXPECT_EQ(status_, PickCancelled);
 }
 
+TEST_F(FilePickerTest, WindowFramesShadowsAndHeaderForms) {
+  FilePickerOptionsRecord& o = FilePickerOptions;
+  o.StartLong = false;
+  PickerView view;
+  view.Dir = "/bbs/files/";
+  view.Mask = "*.*";
+  FileEntry entry;
+  entry.FullName = "SUB";
+  entry.Attr = 0x10;
+  view.List.Append(entry);
+
+  // Frame style: the top-left corner, the divider's ends, and whether a shadow is cast.
+  struct Case {
+    std::uint8_t Style, Corner, LeftEnd, RightEnd;
+    bool Shadow;
+  };
+  const Case cases[] = {{1, 218, 195, 180, false}, {2, 201, 204, 185, false}, {3, 214, 199, 182, false},
+                        {4, 213, 198, 181, false}, {6, 218, 195, 180, true},  {9, 213, 198, 181, true},
+                        {0, ' ', ' ', ' ', false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.Style));
+    o.FrameStyle = c.Style;
+    Page().Fill({' ', 7});
+    Compute_Geometry(view);
+    Draw_Window(view);
+    EXPECT_EQ(At(4, 5).Char, c.Corner);
+    EXPECT_EQ(At(4, 9).Char, c.LeftEnd);
+    EXPECT_EQ(At(75, 9).Char, c.RightEnd);
+    const std::uint8_t shadow = c.Shadow ? 219 : ' ';
+    EXPECT_EQ(At(76, 6).Char, shadow);
+    EXPECT_EQ(At(76, 19).Char, shadow);
+    EXPECT_EQ(At(5, 19).Char, shadow);
+    EXPECT_EQ(At(76, 5).Char, ' ');
+    if (c.Shadow) {
+      EXPECT_EQ(At(5, 19).Attr, console::ShadowAttr);
+    }
+  }
+
+  // Without a header only the path is shown, on the top frame row.
+  o.HeaderArea = false;
+  Compute_Geometry(view);
+  EXPECT_EQ(view.ListTop, view.Top);
+  Draw_Window(view);
+  Draw_Header(view);
+  EXPECT_EQ(Text(5, 6, 19), "/bbs/files/*.*");
+  // Two columns: the short header with the file count.
+  o.HeaderArea = true;
+  o.Columns = 2;
+  Compute_Geometry(view);
+  Draw_Window(view);
+  Draw_Header(view);
+  EXPECT_EQ(view.Right - view.Left, 29);
+  EXPECT_EQ(Text(6, view.Left + 2, view.Left + 10), "\x11\xD9 Select");
+  EXPECT_EQ(Text(8, view.Left + 2, view.Left + 9), "Files: 0");
+
+  // A long path keeps its end: character 17 and the last W - 4 characters below the frame,
+  // W - 3 on it.
+  const std::string path = "/a/" + std::string(80, 'b') + "/*.*";
+  EXPECT_EQ(Path_Line(path, 71, false), "\x11" + path.substr(path.size() - 67));
+  EXPECT_EQ(Path_Line(path, 71, true), "\x11" + path.substr(path.size() - 68));
+  EXPECT_EQ(Path_Line(path.substr(0, 69), 71, false), path.substr(0, 69));
+}
+
+TEST_F(FilePickerTest, MonochromeDefaults) {
+  device_.Set_Colors(false);
+  Start();
+  FilePickerOptions.FrameFg = 3;
+  Init_File_Picker();
+  const FilePickerOptionsRecord& o = FilePickerOptions;
+  EXPECT_EQ(std::vector<int>({o.FrameFg, o.FrameBg, o.HotFg, o.ListBg, o.ListFg, o.DirFg, o.BarFg, o.BarBg}),
+            std::vector<int>({15, 0, 15, 0, 15, 7, 0, 7}));
+  EXPECT_EQ(console::MouseColThreshold, 3);
+}
+
 }  // namespace
 }  // namespace ui
