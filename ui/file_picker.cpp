@@ -66,7 +66,7 @@ struct PickSession {
 std::size_t Screen_Cells() { return static_cast<std::size_t>(console::ScreenRows) * console::ScreenColumns; }
 std::size_t Screen_Bytes() { return Screen_Cells() * sizeof(console::Cell); }
 
-// The whole screen, saved and put back; a save needs the memory of a DOS screen buffer.
+// The whole screen, saved and put back; a save needs room for the whole page.
 class ScreenSave {
  public:
   bool Take() {

@@ -284,6 +284,21 @@ TEST_F(FilePickerTest, EnterOpensFoldersAndChoosesFiles) {
 
   FilePickerOptions.DirSelectable = true;
   EXPECT_EQ(Pick("*.*", {Right, Enter}), sub + "/INNER");
+  // The root is returned as "/", not as an empty path.
+  FilePickerOptions.StartLong = false;
+  List_Folder("/tmp");
+  const std::string root = Pick("*.*", {}, {[this] {
+    for (int slot = 0; slot < 40; ++slot) {
+      if (Slot(slot) == "..") {
+        for (int i = 0; i < slot; ++i) device_.Queue_Key(Right);
+        device_.Queue_Key(Enter);
+        return;
+      }
+    }
+  }});
+  if (status_ != PickCancelled) {  // Esc when ".." was not on the first page
+    EXPECT_EQ(root, "/");
+  }
 }
 
 TEST_F(FilePickerTest, AltBAtTheRootChangesNothing) {
@@ -489,6 +504,16 @@ TEST_F(FilePickerTest, PathsLongerThanTheLimitAreRefused) {
          }});
     EXPECT_EQ(status_, PickCancelled);
   }
+
+  // A current folder too long to list is refused the same way.
+  List_Folder(dir + "subfolder");
+  Paint_Pattern(17);  // 'A' at (4, 5)
+  Pick("*.*", {}, {[this] {
+         EXPECT_NE(Text(13).find("Path too long (max 128 characters)"), std::string::npos);
+         EXPECT_EQ(At(4, 5).Char, 'A');  // nothing of the picker drawn
+         device_.Queue_Key(Key(' '));
+       }});
+  EXPECT_EQ(status_, PickNoCurrentDir);
 }
 
 TEST_F(FilePickerTest, SpaceKeepsTheShortViewsRowsAligned) {
