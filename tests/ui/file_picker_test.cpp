@@ -167,6 +167,15 @@ TEST_F(FilePickerTest, ManagerBoxShowsFortyOfFortyOneEntries) {
          EXPECT_EQ(At(20, ListRow1).Attr, Attr(7, 0));
          // F40.TXT is off the page.
          EXPECT_EQ(Text(ListRow1 + 8, 5, 74), std::string(70, static_cast<char>(205)));
+       },
+       [this] {
+         // Down from entry 37: nothing lies below it.
+         for (int i = 0; i < 7; ++i) device_.Queue_Key(Down);
+         test_support::Queue_Keys(device_, {Right, Down});
+       },
+       [] {
+         EXPECT_EQ(Bar(), std::make_pair(Entry_Name(37), 36));
+         EXPECT_EQ(Slot(0), "..");
        }});
   EXPECT_EQ(status_, PickCancelled);
 }
