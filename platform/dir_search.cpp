@@ -65,10 +65,35 @@ std::uint8_t Attr_Of(int folderFd, const char* name, const struct stat& st) {
   return attr;
 }
 
-// False when no entry of this name can be admitted: it fails the mask, or it is a dot-file
-// (always hidden) and the search does not ask for hidden entries.
-bool Name_Can_Match(std::string_view mask, std::uint8_t attr, std::string_view name) {
-  if (name.front() == '.' && (attr & AttrHidden) == 0) return false;
+constexpr std::uint8_t KindUnknown = 0xFF;
+
+// The attribute an entry of the kind the listing gives gets, but for the read-only bit, which
+// no search looks at; KindUnknown when only a stat can tell (a link, a filesystem that does
+// not give kinds).
+std::uint8_t Kind_Attr(unsigned char type, std::string_view name) {
+  std::uint8_t attr = 0;
+  switch (type) {
+    case DT_DIR: attr = AttrDirectory; break;
+    case DT_REG: attr = AttrArchive; break;
+    case DT_FIFO:
+    case DT_SOCK:
+    case DT_CHR:
+    case DT_BLK: attr = AttrSystem; break;
+    default: return KindUnknown;
+  }
+  if (name.front() == '.') attr |= AttrHidden;
+  return attr;
+}
+
+// False when the name and the listed kind already rule the entry out, which spares a large
+// folder a stat for every entry that cannot be found anyway.
+bool May_Be_Found(std::string_view mask, std::uint8_t attr, SearchKeep keep, std::string_view name,
+                  unsigned char type) {
+  const bool plainFolders = keep == SearchKeep::PlainFolders;
+  if (name.front() == '.' && (plainFolders || (attr & AttrHidden) == 0)) return false;  // hidden
+  const std::uint8_t kind = Kind_Attr(type, name);
+  if (kind != KindUnknown && (!Attr_Admits(attr, kind) || (plainFolders && kind != AttrDirectory)))
+    return false;
   return Mask_Matches(mask, name);
 }
 
@@ -107,7 +132,7 @@ std::uint32_t Pack_Dos_Time(std::time_t when) {
 }
 
 int Find_First(const std::string& folder, std::string_view mask, std::uint8_t attr,
-               DirSearch& search, DirEntry& entry) {
+               DirSearch& search, DirEntry& entry, SearchKeep keep) {
   search = DirSearch{};
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.empty() ? "." : folder.c_str()), closedir);
   if (!dir) return DosPathNotFound;
@@ -132,13 +157,13 @@ int Find_First(const std::string& folder, std::string_view mask, std::uint8_t at
     if (item == nullptr) break;
     const std::string_view name(item->d_name);
     if (name == "." || name == "..") continue;
-    // The name alone can rule an entry out, which spares a large folder a stat per entry.
-    if (!Name_Can_Match(mask, attr, name)) continue;
+    if (!May_Be_Found(mask, attr, keep, name, item->d_type)) continue;
     struct stat st {};
     if (fstatat(fd, item->d_name, &st, 0) != 0) continue;  // a broken link has nothing to show
+    const std::uint8_t found = Attr_Of(fd, item->d_name, st);
+    if (keep == SearchKeep::PlainFolders && found != AttrDirectory) continue;
     const std::uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
-    names.push_back(DirEntry{std::string(name), Attr_Of(fd, item->d_name, st),
-                             Pack_Dos_Time(st.st_mtime), size});
+    names.push_back(DirEntry{std::string(name), found, Pack_Dos_Time(st.st_mtime), size});
   }
   if (errno != 0) return DosPathNotFound;  // a listing cut short would lose entries unseen
 
@@ -152,7 +177,7 @@ int Find_First(const std::string& folder, std::string_view mask, std::uint8_t at
 
 int Find_Next(DirSearch& search, DirEntry& entry) {
   if (search.Next >= search.Found.size()) return DosNoMoreFiles;
-  entry = search.Found[search.Next++];
+  entry = std::move(search.Found[search.Next++]);  // each entry is handed out once
   return DosOk;
 }
 

@@ -30,11 +30,16 @@ struct DirSearch {
   std::size_t Next = 0;
 };
 
+// What a search returns: every entry its attribute admits, or only plain folders (attribute
+// byte exactly 10h), which lets a folders-only reading of a large folder pass over its files
+// without a stat each.
+enum class SearchKeep : std::uint8_t { Admitted, PlainFolders };
+
 // Starts a search of Folder (with or without a trailing '/'; empty is the current folder)
 // for names matching Mask whose attributes Attr admits. Returns 0 and the first entry,
 // DosNoMoreFiles (18) when nothing matches, or DosPathNotFound (3) when Folder cannot be read.
 int Find_First(const std::string& folder, std::string_view mask, std::uint8_t attr, DirSearch& search,
-               DirEntry& entry);
+               DirEntry& entry, SearchKeep keep = SearchKeep::Admitted);
 // The next entry of the search, or DosNoMoreFiles.
 int Find_Next(DirSearch& search, DirEntry& entry);
 

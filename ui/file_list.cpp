@@ -43,20 +43,28 @@ struct NumberKey {
   std::uint32_t Index;
 };
 
-// The string orders: the first eight bytes of the first string, big-endian and padded with
-// zero bytes, settle most comparisons without reaching the strings themselves.
+// The string orders. Each string also as a 64-bit key: its first seven bytes big-endian,
+// padded with zero bytes, then its length up to 8. Keys order as the strings do, and equal
+// keys of a string shorter than 8 mean equal strings, so most comparisons (short extensions
+// above all) never reach the strings themselves.
 struct TextKey {
-  std::uint64_t Prefix;
+  std::uint64_t FirstKey;
+  std::uint64_t SecondKey;
   std::string_view First;
   std::string_view Second;
   std::uint32_t Index;
 };
 
-std::uint64_t Prefix_Of(std::string_view s) {
-  std::uint64_t prefix = 0;
-  for (std::size_t i = 0; i < 8; ++i)
-    prefix = prefix << 8 | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
-  return prefix;
+std::uint64_t Key_Of(std::string_view s) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < 7; ++i) key = key << 8 | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+  return key << 8 | std::min<std::size_t>(s.size(), 8);
+}
+
+int Compare_Text(std::uint64_t aKey, std::uint64_t bKey, std::string_view a, std::string_view b) {
+  if (aKey != bKey) return aKey < bKey ? -1 : 1;
+  if ((aKey & 0xFF) < 8) return 0;
+  return a.compare(b);
 }
 
 // string_view compares bytes as unsigned char, a prefix first.
@@ -149,11 +157,11 @@ void FileList::Sort(std::uint8_t order) {
       const FileEntry& e = entries_[i];
       const std::string_view first = order == SortName ? e.Name() : e.Ext();
       const std::string_view second = order == SortName ? e.Ext() : e.Name();
-      keys.push_back(TextKey{Prefix_Of(first), first, second, i});
+      keys.push_back(TextKey{Key_Of(first), Key_Of(second), first, second, i});
     }
     Gap_Halving_Sort(keys, [](const TextKey& a, const TextKey& b) {
-      if (a.Prefix != b.Prefix) return a.Prefix > b.Prefix;
-      return Text_After(a.First, a.Second, b.First, b.Second);
+      const int first = Compare_Text(a.FirstKey, b.FirstKey, a.First, b.First);
+      return first > 0 || (first == 0 && Compare_Text(a.SecondKey, b.SecondKey, a.Second, b.Second) > 0);
     });
     for (std::size_t i = 0; i < keys.size(); ++i) moveFrom[i] = keys[i].Index;
   } else {
@@ -227,7 +235,9 @@ void Read_Pass(FileList& list, const std::string& dir, std::string_view pattern,
 
   platform::DirSearch search;
   platform::DirEntry found;
-  int rc = platform::Find_First(dir, pattern, attribute, search, found);
+  int rc = platform::Find_First(dir, pattern, attribute, search, found,
+                                foldersOnly ? platform::SearchKeep::PlainFolders
+                                            : platform::SearchKeep::Admitted);
   if (rc != platform::DosOk) return;
   add(found);
   while (rc == platform::DosOk && !outOfMemory) {

@@ -220,7 +220,9 @@ void Align_Last_Page(PickerView& view, std::int32_t e) {
   if (view.Cols == 1) {
     view.FirstShown = e - view.ListRows + 1;
   } else {
-    view.FirstShown = e - view.Cols * (view.ListRows - 1) - (e % view.Cols) + 1;
+    // E's place in its row counts from the row's first entry, so that an E ending a row
+    // lands on the last row too.
+    view.FirstShown = e - view.Cols * (view.ListRows - 1) - (e - 1) % view.Cols;
   }
 }
 

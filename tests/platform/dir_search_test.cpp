@@ -32,11 +32,12 @@ std::time_t Local_Time(int year, int month, int day, int hour, int minute, int s
   return std::mktime(&tm);
 }
 
-std::vector<DirEntry> List(const std::string& folder, std::string_view mask, std::uint8_t attr) {
+std::vector<DirEntry> List(const std::string& folder, std::string_view mask, std::uint8_t attr,
+                           SearchKeep keep = SearchKeep::Admitted) {
   std::vector<DirEntry> all;
   DirSearch search;
   DirEntry entry;
-  for (int rc = Find_First(folder, mask, attr, search, entry); rc == DosOk;
+  for (int rc = Find_First(folder, mask, attr, search, entry, keep); rc == DosOk;
        rc = Find_Next(search, entry))
     all.push_back(entry);
   return all;
@@ -134,6 +135,19 @@ TEST_F(DirSearchTest, PickerPassesAdmitByTheDosRule) {
             (std::vector<std::string>{"..", "logo.ANS", "notes.txt", "sub", "welcome.ans"}));
   EXPECT_EQ(Names(List(dir_, "*.ANS", 0x21)),
             (std::vector<std::string>{"logo.ANS", "welcome.ans"}));
+}
+
+// Only entries of exactly 10h, whatever the listing says of their kind: links are followed.
+TEST_F(DirSearchTest, PlainFoldersOnly) {
+  Make_Dir("sub");
+  Make_Dir(".config");
+  Make_File("notes.txt");
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("sub", Path("dirlink").c_str()), 0);
+  ASSERT_EQ(symlink("notes.txt", Path("filelink").c_str()), 0);
+  EXPECT_EQ(Names(List(dir_, "*.*", 0x10, SearchKeep::PlainFolders)),
+            (std::vector<std::string>{"..", "dirlink", "sub"}));
+  EXPECT_EQ(Names(List(dir_, "s*", 0x37, SearchKeep::PlainFolders)), std::vector<std::string>{"sub"});
 }
 
 TEST_F(DirSearchTest, FolderForms) {
