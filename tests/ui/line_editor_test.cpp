@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <string>
@@ -38,7 +40,11 @@ class LineEditorTest : public UiTest {
     UiTest::SetUp();
     Init_Line_Editor();
     device_.On_Script_Exhausted([this] {
-      ASSERT_FALSE(stages_.empty()) << "the editor waits for a key the test did not queue";
+      if (stages_.empty()) {
+        // Returning would let the editor poll again for ever.
+        std::fputs("line editor test: the editor waits for a key the test did not queue\n", stderr);
+        std::abort();
+      }
       const std::function<void()> stage = std::move(stages_.front());
       stages_.pop_front();
       stage();
