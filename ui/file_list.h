@@ -1,7 +1,8 @@
 // The file picker's data side: a folder's entries read by one or two directory-search passes
 // into a list kept in reading order, the counts the picker's header shows, the path
-// operations, and the five sort orders. Sorting exchanges entries in place with one fixed
-// gap-halving exchange sort, so entries with equal keys always come out in the same order.
+// operations, and the five sort orders. Sorting runs one fixed gap-halving exchange sort
+// (over small keys, the entries moved once at the end), so entries with equal keys always
+// come out in the order exchanging the entries themselves would give.
 // Nothing here draws; the picker (file_picker.h) does the screen work around it.
 #pragma once
 

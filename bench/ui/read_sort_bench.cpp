@@ -126,7 +126,7 @@ const struct {
 void Register_All() {
   auto each = [](benchmark::internal::Benchmark* b) {
     for (const int n : Sizes) b->Arg(n);
-    b->Unit(benchmark::kMillisecond)->MinTime(0.3);
+    b->Unit(benchmark::kMillisecond)->MinTime(1.0);
   };
   each(benchmark::RegisterBenchmark("LsSort", BM_LsSort));
   each(benchmark::RegisterBenchmark("Read", BM_Read));
@@ -175,8 +175,9 @@ int main(int argc, char** argv) {
   for (const int n : Sizes) {
     Folders[n] = Root + "/files" + std::to_string(n) + "/";
     Build_Folder(Folders[n], n);
-    Read(Folders[n]);  // the same warm caches for every contender
   }
+  sync();  // no write-back of the new files during the runs
+  for (const int n : Sizes) Read(Folders[n]);  // the same warm caches for every contender
 
   benchmark::Initialize(&argc, argv);
   Register_All();
