@@ -295,7 +295,8 @@ TEST_F(FilePickerTest, EnterOpensFoldersAndChoosesFiles) {
   EXPECT_EQ(Pick("*.*", {Right, Enter}), sub + "/INNER");
   // The root is returned as "/", not as an empty path.
   FilePickerOptions.StartLong = false;
-  List_Folder("/tmp");
+  const std::string& path = folder_.Path();
+  List_Folder(path.substr(0, path.find('/', 1)));  // the temporary folder's top folder
   const std::string root = Pick("*.*", {}, {[this] {
     for (int slot = 0; slot < 40; ++slot) {
       if (Slot(slot) == "..") {
@@ -305,7 +306,7 @@ TEST_F(FilePickerTest, EnterOpensFoldersAndChoosesFiles) {
       }
     }
   }});
-  if (status_ != PickCancelled) {  // Esc when ".." was not on the first page
+  if (status_ != PickCancelled) {  // Esc when ".." is not on the first page
     EXPECT_EQ(root, "/");
   }
 }
