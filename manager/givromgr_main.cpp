@@ -11,7 +11,9 @@
 #include "platform/fatal_stop.h"
 #include "platform/program_path.h"
 #include "platform/terminal_device.h"
+#include "ui/file_picker.h"
 #include "ui/framework.h"
+#include "ui/line_editor.h"
 #include "ui/pick_list.h"
 
 #ifndef GIVRO_VERSION
@@ -83,6 +85,9 @@ int main(int argc, char** argv) {
 
   console::Start_Console();
   ui::Start_Framework();
+  // The picker's start-up comes after the editor's: its input boxes use the editor.
+  ui::Init_Line_Editor();
+  ui::Init_File_Picker();
   ui::Pick_List_Defaults();
   manager::Start_Manager();
   manager::Run_Main_Loop();

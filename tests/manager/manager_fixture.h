@@ -22,7 +22,9 @@
 #include "queue/records.h"
 #include "tests/support/bios_keys.h"
 #include "tests/support/temp_folder.h"
+#include "ui/file_picker.h"
 #include "ui/framework.h"
+#include "ui/line_editor.h"
 #include "ui/pick_list.h"
 
 namespace manager_test {
@@ -66,6 +68,8 @@ class ManagerTest : public ::testing::Test {
     device_.On_Script_Exhausted([this] { Next_Stage(); });
     console::Start_Console();
     ui::Start_Framework();
+    ui::Init_Line_Editor();
+    ui::Init_File_Picker();
     ui::Pick_List_Defaults();
     // An end that a test does not expect would end the test program with exit code 0,
     // which looks like a pass.

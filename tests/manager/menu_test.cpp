@@ -74,7 +74,9 @@ TEST_F(MenuTest, MainLoopRunsEveryItemAndEndsWithQuit) {
               Enter,                                 // Add Files
               Down, Enter, Space, Enter,             // Remove Files: the first entry goes
               Right,                                 // Configure
-              Enter, Down, Enter, Down, Enter, Down, Enter, Down, Enter, Down, Enter,
+              Enter, Esc, Down, Enter, Esc,          // the two path pickers, cancelled
+              Down, Enter, Esc, Down, Enter, Esc,    // the four colour choosers, left
+              Down, Enter, Esc, Down, Enter, Esc,
               Esc, Right, Enter,                     // back on the bar, round to Main
               Enter, Key('x'),                       // About
               Down, Enter, Key('y')});               // Quit
