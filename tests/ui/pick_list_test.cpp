@@ -169,7 +169,7 @@ TEST_F(PickListTest, DefaultsFollowTheScreenAtTheTimeTheyAreSet) {
   PickTop = PickCurrent = 9;
   Pick_List_Defaults();
   const PickListSettingsRecord& s = PickListSettings;
-  const auto fields = [&s] {
+  const auto fields = [] {  // s names the program-wide record: nothing to capture
     return std::vector<int>{s.PickX, s.PickY, s.PickAnchorLeft, s.PickRows, s.PickWidth,
                             s.PickEscAllowed, s.PickFrameStyle, s.PickFrameFg, s.PickFrameBg,
                             s.PickLetterFg, s.PickItemFg, s.PickItemBg, s.PickBarFg, s.PickBarBg,
