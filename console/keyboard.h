@@ -11,6 +11,7 @@ namespace console {
 // code + 128.
 inline constexpr std::uint8_t KeyEnter = 13;
 inline constexpr std::uint8_t KeyEsc = 27;
+inline constexpr std::uint8_t KeyAltD = 160;
 inline constexpr std::uint8_t KeyHome = 199;
 inline constexpr std::uint8_t KeyUp = 200;
 inline constexpr std::uint8_t KeyPgUp = 201;
@@ -19,6 +20,8 @@ inline constexpr std::uint8_t KeyRight = 205;
 inline constexpr std::uint8_t KeyEnd = 207;
 inline constexpr std::uint8_t KeyDown = 208;
 inline constexpr std::uint8_t KeyPgDn = 209;
+inline constexpr std::uint8_t KeyIns = 210;
+inline constexpr std::uint8_t KeyDel = 211;
 
 inline constexpr std::uint8_t MouseUp = 128;
 inline constexpr std::uint8_t MouseDown = 129;

@@ -10,6 +10,17 @@
 
 namespace ui {
 
+namespace {
+
+EditKeySet Start_End_Keys() {
+  EditKeySet keys;
+  keys.set(console::KeyEnter);
+  keys.set(console::MouseLeftButton);
+  return keys;
+}
+
+}  // namespace
+
 std::uint8_t EditPadChar = 250;
 bool EditEscAllowed = true;
 bool EditBeepOn = true;
@@ -17,7 +28,7 @@ bool EditInsertStart = false;
 bool EditCursorHome = false;
 bool EditClearFirst = false;
 bool EditNumbersRight = false;
-EditKeySet EditEndKeys;
+EditKeySet EditEndKeys = Start_End_Keys();
 std::uint8_t EditFore = 0, EditBack = 7;
 std::uint8_t PromptFore = 15, PromptBack = 0;
 std::uint8_t PromptBoxFore = 15, PromptBoxBack = 0;
@@ -27,9 +38,8 @@ namespace {
 
 constexpr std::uint8_t HiddenChar = 15;
 constexpr std::uint8_t KeyBackspace = 8;
-constexpr std::uint8_t KeyIns = 210;
-constexpr std::uint8_t KeyDel = 211;
-constexpr std::uint8_t KeyAltD = 160;
+// Edit_Line moves a field that starts on a row outside these back to row 1.
+constexpr std::uint8_t LastFieldRow = 25;
 constexpr std::uint16_t BeepHertz = 500;
 constexpr std::uint16_t BeepMs = 50;
 
@@ -83,6 +93,8 @@ struct Edit {
     if (Cursor > Shift + Width) Shift = Cursor - Width;
   }
 
+  bool Scrolls() const { return Capacity > Width; }
+
   void Draw() {
     Keep_Cursor_Visible();
     std::string line = Shown(Work);
@@ -90,6 +102,22 @@ struct Edit {
     line.resize(Width, static_cast<char>(EditPadChar));
     console::Write_At(X, Y, Attr, line);
     console::Goto_XY(static_cast<std::uint8_t>(X + Cursor - 1 - Shift), Y);
+  }
+
+  // The final value as it stands: the accepted text, or the untouched one after a cancel,
+  // which for a value longer than a fixed field runs on past its end.
+  void Draw_Final(std::string_view s) const {
+    const std::string shown = Shown(s);
+    const char pad = static_cast<char>(EditPadChar);
+    if (EditNumbersRight && Mode >= ModeSigned) {
+      console::Write_At(X, Y, Attr, console::Fit_Right(shown, Width, pad));
+    } else if (Scrolls()) {
+      console::Write_At(X, Y, Attr, console::Fit_Left(shown, Width, pad));
+    } else {
+      std::string line = shown;
+      if (line.size() < Width) line.resize(Width, pad);
+      console::Write_At(X, Y, Attr, line);
+    }
   }
 
   void Delete_At_Cursor() {
@@ -129,16 +157,16 @@ struct Edit {
       case console::KeyEnd:
         if (Cursor < Capacity) Cursor = Work.size() < Capacity ? Work.size() + 1 : Capacity;
         break;
-      case KeyIns:
+      case console::KeyIns:
         if (Mode != ModeYesNo) {
           Insert = !Insert;
           Set_Shape();
         }
         break;
-      case KeyDel:
+      case console::KeyDel:
         Delete_At_Cursor();
         break;
-      case KeyAltD:
+      case console::KeyAltD:
         Work.clear();
         Cursor = 1;
         break;
@@ -205,9 +233,7 @@ void Init_Line_Editor() {
   EditCursorHome = false;
   EditClearFirst = false;
   EditNumbersRight = false;
-  EditEndKeys.reset();
-  EditEndKeys.set(console::KeyEnter);
-  EditEndKeys.set(console::MouseLeftButton);
+  EditEndKeys = Start_End_Keys();
   EditFore = 0;
   EditBack = 7;
   PromptFore = 15;
@@ -223,11 +249,11 @@ void Edit_Line(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t 
   // Callers keep the width in 1..80; a value outside still gives a field on the row.
   edit.Width = std::clamp<std::uint8_t>(width, 1, console::ScreenColumns);
   edit.Capacity = std::min(std::max<std::size_t>(edit.Width, maxLength), console::MaxStringLength);
-  const bool scrolls = edit.Capacity > edit.Width;
   edit.Work = s.substr(0, edit.Capacity);
   if (x < 1 || x > console::ScreenColumns) x = 1;
-  if (x + edit.Width - 1 > console::ScreenColumns) x = static_cast<std::uint8_t>(81 - edit.Width);
-  if (y < 1 || y > 25) y = 1;
+  if (x + edit.Width - 1 > console::ScreenColumns)
+    x = static_cast<std::uint8_t>(console::ScreenColumns + 1 - edit.Width);
+  if (y < 1 || y > LastFieldRow) y = 1;
   edit.X = x;
   edit.Y = y;
   edit.Attr = console::Make_Attr(fore, back);
@@ -262,28 +288,16 @@ void Edit_Line(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t 
   }
 
   LastEditKey = key;
-  // The final value as it stands: the accepted text, or the untouched one after a cancel,
-  // which for a value longer than a fixed field runs on past its end.
-  const std::string shown = edit.Shown(s);
-  if (EditNumbersRight && edit.Mode >= ModeSigned) {
-    console::Write_At(x, y, edit.Attr,
-                      console::Fit_Right(shown, edit.Width, static_cast<char>(EditPadChar)));
-  } else if (scrolls) {
-    console::Write_At(x, y, edit.Attr, console::Fit_Left(shown, edit.Width, static_cast<char>(EditPadChar)));
-  } else {
-    std::string line = shown;
-    if (line.size() < edit.Width) line.resize(edit.Width, static_cast<char>(EditPadChar));
-    console::Write_At(x, y, edit.Attr, line);
-  }
+  edit.Draw_Final(s);
   console::Set_Cursor_Pos(oldCol, oldRow);
   console::Set_Cursor_Shape(oldTop, oldBottom);
 }
 
 void Draw_Prompt(std::uint8_t& x, std::uint8_t& y, std::uint8_t box, std::string_view prompt, std::uint8_t width) {
-  prompt = prompt.substr(0, std::min(prompt.size(), console::MaxWriteLength));
+  prompt = prompt.substr(0, console::MaxWriteLength);
   const bool boxed = box > 0;
-  const int fieldRow = y - (boxed ? 1 : 0);
-  if (fieldRow < 1 || fieldRow > console::ScreenRows) y = 2;
+  const int topRow = y - (boxed ? 1 : 0);
+  if (topRow < 1 || topRow > console::ScreenRows) y = 2;
   if (x == 0) x = 2;
 
   enum { OnFieldLine, OnTopLine, OnBottomLine } place = OnFieldLine;
@@ -294,7 +308,7 @@ void Draw_Prompt(std::uint8_t& x, std::uint8_t& y, std::uint8_t box, std::string
   const int length = static_cast<int>(prompt.size());
   const int inner = place == OnFieldLine ? width + length + 1 : std::max(length, static_cast<int>(width)) + 1;
   int left = x;
-  if (left + inner - 1 > console::ScreenColumns) left = std::max(1, 81 - inner);
+  if (left + inner - 1 > console::ScreenColumns) left = std::max(1, console::ScreenColumns + 1 - inner);
 
   if (boxed) console::Draw_Box(left, y - 1, left + inner, y + 1, PromptBoxFore, PromptBoxBack, box);
   if (!prompt.empty()) {

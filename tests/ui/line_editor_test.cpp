@@ -105,6 +105,8 @@ TEST_F(LineEditorTest, KeysByModeGiveTheValueTheEndKeyAndTheBeeps) {
        {Key('a'), Key('1'), Key('!'), Key(' '), Key('\x81'), Enter}, "a \x81", 13, 2},
       {"yes/no: y answers at once", "", ModeYesNo, 1, {Key('x'), Key('1'), Key('y')}, "Y", 'Y', 2},
       {"yes/no: N over an old answer", "Y", ModeYesNo, 1, {Key('n')}, "N", 'N', 0},
+      // Were insert mode switched on, the full field would refuse the answer.
+      {"yes/no: Ins does nothing", "N", ModeYesNo, 1, {Ins, Key('y')}, "Y", 'Y', 0},
       {"other modes take no character", "A", 9, 10, {Key('b'), Key('1'), Key('Y'), Enter}, "A", 13, 3},
   };
   for (const auto& c : cases) {
@@ -178,6 +180,54 @@ TEST_F(LineEditorTest, FieldIsDrawnPaddedAndTheCursorComesBack) {
   EXPECT_EQ(row, 20);
   EXPECT_EQ(top, 0);
   EXPECT_EQ(bottom, 0);
+}
+
+TEST_F(LineEditorTest, FieldOffTheScreenIsMovedOntoIt) {
+  const struct {
+    const char* Name;
+    std::uint8_t X, Y;
+    int ShownX, ShownY;
+  } cases[] = {
+      {"column 0 and row 30 give column 1 and row 1", 0, 30, 1, 1},
+      {"past column 80 gives column 1", 81, 5, 1, 5},
+      {"a field running past column 80 ends there", 78, 26, 75, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Page().Fill({' ', 7});
+    test_support::Queue_Keys(device_, {Enter});
+    std::string value = "AB";
+    Edit_Line(c.X, c.Y, 6, 0, 7, ModeText, value);
+    EXPECT_EQ(Text(c.ShownY, c.ShownX, c.ShownX + 5), std::string("AB") + std::string(4, Pad));
+  }
+}
+
+TEST_F(LineEditorTest, InsertModeShowsTheHalfCursorAndInsTogglesIt) {
+  std::uint8_t col, row, top, bottom;
+  console::Cursor_Half();
+  console::Get_Cursor(col, row, top, bottom);
+  const std::uint8_t half = top;
+  console::Cursor_Normal();
+  console::Get_Cursor(col, row, top, bottom);
+  const std::uint8_t normal = top;
+  ASSERT_NE(half, normal);
+
+  EditInsertStart = true;
+  Then([&] {
+    EXPECT_EQ(device_.Shown_Page().CursorStart, half);
+    device_.Queue_Key(Ins);
+  });
+  Then([&] {
+    EXPECT_EQ(device_.Shown_Page().CursorStart, normal);
+    device_.Queue_Key(Ins);
+  });
+  Then([&] {
+    EXPECT_EQ(device_.Shown_Page().CursorStart, half);
+    device_.Queue_Key(Enter);
+  });
+  std::string value;
+  Edit_Line(FieldX, FieldY, 6, 0, 7, ModeText, value);
+  EXPECT_TRUE(stages_.empty());
 }
 
 TEST_F(LineEditorTest, EndRedrawShowsTheFinalValue) {
