@@ -2,10 +2,10 @@
 
 #include "platform/dos_error.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,17 +20,7 @@
 namespace platform {
 namespace {
 
-std::time_t Local_Time(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm {};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
+using test_support::Local_Time;
 
 std::vector<DirEntry> List(const std::string& folder, std::string_view mask, std::uint8_t attr,
                            SearchKeep keep = SearchKeep::Admitted) {
@@ -185,9 +175,7 @@ TEST_F(DirSearchTest, ErrorNumbers) {
 
 TEST_F(DirSearchTest, TimeIsTheModificationTimePacked) {
   Make_File("old.txt");
-  const std::time_t when = Local_Time(1994, 3, 5, 14, 7, 0);
-  const struct timespec times[2] = {{when, 0}, {when, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, Path("old.txt").c_str(), times, 0), 0);
+  test_support::Set_File_Time(Path("old.txt"), Local_Time(1994, 3, 5, 14, 7, 0));
   const auto all = List(dir_, "old.txt", 0x21);
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].Time, 0x1C6570E0u);

@@ -2,29 +2,19 @@
 
 #include "platform/free_memory.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <ctime>
 #include <string>
 #include <vector>
 
 namespace ui {
 namespace {
 
-std::time_t Local_Time(int year, int month, int day) {
-  std::tm tm {};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = 12;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
+using test_support::Local_Time;
 
 std::vector<std::string> Names(const FileList& list, bool ascending = true) {
   std::vector<std::string> names;
@@ -39,12 +29,7 @@ class FileListTest : public ::testing::Test {
   void TearDown() override { platform::Set_Free_Memory_For_Test(std::nullopt); }
 
   void Make_File(const std::string& name, off_t size = 0, std::time_t when = 0) const {
-    test_support::Write_File(folder_ / name, "");
-    ASSERT_EQ(truncate((folder_ / name).c_str(), size), 0);
-    if (when != 0) {
-      const struct timespec times[2] = {{when, 0}, {when, 0}};
-      ASSERT_EQ(utimensat(AT_FDCWD, (folder_ / name).c_str(), times, 0), 0);
-    }
+    test_support::Make_Sized_File(folder_ / name, size, when);
   }
   void Make_Dir(const std::string& name) const { ASSERT_EQ(mkdir((folder_ / name).c_str(), 0755), 0); }
 
