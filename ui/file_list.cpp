@@ -64,14 +64,7 @@ std::uint64_t Key_Of(std::string_view s) {
 int Compare_Text(std::uint64_t aKey, std::uint64_t bKey, std::string_view a, std::string_view b) {
   if (aKey != bKey) return aKey < bKey ? -1 : 1;
   if ((aKey & 0xFF) < 8) return 0;
-  return a.compare(b);
-}
-
-// string_view compares bytes as unsigned char, a prefix first.
-bool Text_After(std::string_view aFirst, std::string_view aSecond, std::string_view bFirst,
-                std::string_view bSecond) {
-  const int first = aFirst.compare(bFirst);
-  return first > 0 || (first == 0 && aSecond.compare(bSecond) > 0);
+  return a.compare(b);  // bytes as unsigned char, a prefix first
 }
 
 std::int64_t Number_Of(const FileEntry& e, std::uint8_t order) {
@@ -107,17 +100,6 @@ std::string_view FileEntry::Ext() const {
 
 bool FileEntry::Is_Directory() const { return (Attr & platform::AttrDirectory) != 0; }
 
-bool Comes_After(const FileEntry& a, const FileEntry& b, std::uint8_t order) {
-  switch (order) {
-    case SortDos: return a.Seq > b.Seq;
-    case SortName: return Text_After(a.Name(), a.Ext(), b.Name(), b.Ext());
-    case SortExt: return Text_After(a.Ext(), a.Name(), b.Ext(), b.Name());
-    case SortSize: return a.Size > b.Size;
-    case SortTime: return static_cast<std::int32_t>(a.Time) > static_cast<std::int32_t>(b.Time);
-    default: return false;
-  }
-}
-
 void FileList::Free_Entries() {
   std::vector<FileEntry>().swap(entries_);
   dirCount_ = 0;
@@ -144,9 +126,8 @@ const FileEntry& FileList::Entry_At(std::int32_t index, bool ascending) const {
                    : entries_[entries_.size() - static_cast<std::size_t>(index)];
 }
 
-// The exchanges run over small keys and the entries are moved once at the end; the
-// comparisons are those of Comes_After, so the order is the one exchanging whole entries
-// would give.
+// The exchanges run over small keys and the entries are moved once at the end; each key
+// compares as its entry does, so the order is the one exchanging whole entries would give.
 void FileList::Sort(std::uint8_t order) {
   if (entries_.size() < 2 || order < SortDos || order > SortTime) return;
   std::vector<std::uint32_t> moveFrom(entries_.size());
@@ -195,6 +176,12 @@ std::string Parent_Dir(std::string_view d) {
   const auto slash = s.rfind('/');
   if (slash == std::string::npos) return !d.empty() && d.front() == '/' ? "/" : "";
   return s.substr(0, slash + 1);
+}
+
+std::string Sub_Dir(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  path += name;
+  return With_Backslash(path);
 }
 
 void Split_Spec(std::string_view spec, std::string_view startDir, std::string& dir,

@@ -48,9 +48,6 @@ enum SortOrderKind : std::uint8_t {
   SortTime = 5,
 };
 
-// True when A comes after B in Order; strings compare byte by byte, a prefix first.
-bool Comes_After(const FileEntry& a, const FileEntry& b, std::uint8_t order);
-
 // Counts are 32-bit: a Linux folder may hold more entries than a 16-bit count can number.
 class FileList {
  public:
@@ -67,7 +64,10 @@ class FileList {
   // otherwise. Constant time.
   const FileEntry& Entry_At(std::int32_t index, bool ascending) const;
 
-  // The gap-halving exchange sort in Order (SortOrderKind); 0 or 1 entries stay as they are.
+  // The gap-halving exchange sort in Order (SortOrderKind); 0 or 1 entries, and an order
+  // outside 1..5, leave the list as it is. An entry comes after another by Seq (DOS), by
+  // Name and then Ext, by Ext and then Name, by Size, or by Time taken as a signed 32-bit
+  // number (the date in the high word); strings compare byte by byte, a prefix first.
   void Sort(std::uint8_t order);
 
  private:
@@ -82,6 +82,8 @@ std::string With_Backslash(std::string_view s);
 std::string Strip_Backslash(std::string_view s);
 // The folder above D: "/bbs/files/" gives "/bbs/"; "/" stays "/".
 std::string Parent_Dir(std::string_view d);
+// The sub-folder Name of Dir, ending in '/'.
+std::string Sub_Dir(std::string_view dir, std::string_view name);
 
 // Dir (ending in '/') and Mask from Spec: a bare mask lists StartDir; a spec ending in '/'
 // lists that folder with "*.*"; otherwise the folder part up to the last '/' and the rest

@@ -395,7 +395,7 @@ void Choose_Current(PickSession& s) {
       Error_Box(PathTooLong);
       return;
     }
-    dir = With_Backslash(view.Dir + name);
+    dir = Sub_Dir(view.Dir, name);
   }
   view.Dir = dir;
   if (selectable) {

@@ -80,6 +80,7 @@ TEST(PathOperations, SeparatorAndParent) {
   };
   for (const auto& row : table) EXPECT_EQ(Parent_Dir(row.d), row.parent) << row.d;
 
+  EXPECT_EQ(Sub_Dir("/bbs/", "files"), "/bbs/files/");
   EXPECT_EQ(With_Backslash("/bbs"), "/bbs/");
   EXPECT_EQ(With_Backslash("/bbs/"), "/bbs/");
   EXPECT_EQ(With_Backslash(""), "/");
@@ -185,6 +186,24 @@ TEST(FileListSort, ByExtensionEmptyFirst) {
   for (const char* name : {"A.TXT", "B", "C.DOC"}) list.Append(FileEntry{name});
   list.Sort(SortExt);
   EXPECT_EQ(Names(list), (Strings{"B", "C.DOC", "A.TXT"}));
+}
+
+// Names and extensions that agree in their first seven bytes or more, one a prefix of
+// another, with a byte above 127 and capitals, where a sort over short keys could go wrong.
+TEST(FileListSort, LongTextsCompareByteByByteAPrefixFirst) {
+  FileList list;
+  for (const char* name : {"abcdefgz", "abcdefgh.a", "abcdefg\xE9", "abcdefghi", "abcdefg", "ABCDEFGH", "abcdefgh",
+                           "abc"})
+    list.Append(FileEntry{name});
+  list.Sort(SortName);
+  EXPECT_EQ(Names(list), (Strings{"ABCDEFGH", "abc", "abcdefg", "abcdefgh", "abcdefgh.a", "abcdefghi", "abcdefgz",
+                                  "abcdefg\xE9"}));
+
+  FileList byExt;
+  for (const char* name : {"a.longextension1", "d.longextension", "c.longextensio", "b.longextension"})
+    byExt.Append(FileEntry{name});
+  byExt.Sort(SortExt);
+  EXPECT_EQ(Names(byExt), (Strings{"c.longextensio", "b.longextension", "d.longextension", "a.longextension1"}));
 }
 
 // Sizes 3 1 3 2 1 in reading order a..e. Gap 2: c/e swap, then a/e, then a clean pass; gap 1:
