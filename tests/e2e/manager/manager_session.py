@@ -93,6 +93,13 @@ class Manager(TmuxSession):
                            f"{item} selected")
         return screen
 
+    def choose_quit(self):
+        """From the Main pull-down on About, chooses Quit; returns the screen with its question."""
+        self.keys("Down")
+        self.wait_item("Main", "Quit")
+        self.keys("Enter")
+        return self.wait_hint(QUIT_HINT)
+
     def wait_end(self):
         """The exit code once the program ended, with the terminal checked as given back."""
         code = self.exit_code()

@@ -112,10 +112,7 @@ class Configure(ms.ManagerTest):
         s.wait_for(lambda sc: s.text_at(15, 3, 1, sc) == "▒", "the pull-down closed")
         s.keys("Right", "Enter")
         s.wait_item("Main", "About")
-        s.keys("Down")
-        s.wait_item("Main", "Quit")
-        s.keys("Enter")
-        s.wait_hint(ms.QUIT_HINT)
+        s.choose_quit()
         s.type("y")
         self.assert_ended_restored(0)
 

@@ -70,10 +70,7 @@ class FirstStart(ms.ManagerTest):
         # Back to Main, whose pull-down remembered About; Quit with a small y.
         s.keys("Left")
         s.wait_item("Main", "About")
-        s.keys("Down")
-        s.wait_item("Main", "Quit")
-        s.keys("Enter")
-        screen = s.wait_hint(ms.QUIT_HINT)
+        screen = s.choose_quit()
         self.assertEqual(s.text_at(29, 11, 6, screen), " Quit ")
         self.assertEqual(s.text_at(31, 13, 19, screen), "Are you sure? [Y/n]")
         s.type("y")

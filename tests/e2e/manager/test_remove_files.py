@@ -84,10 +84,7 @@ class RemoveFiles(ms.ManagerTest):
 
         s.keys("Left")
         s.wait_item("Main", "About")
-        s.keys("Down")
-        s.wait_item("Main", "Quit")
-        s.keys("Enter")
-        s.wait_hint(ms.QUIT_HINT)
+        s.choose_quit()
         s.type("Y")
         self.assert_ended_restored(0)
         self.assertEqual(s.read("GIVRO.DAT"), survivors)
