@@ -14,12 +14,18 @@
 namespace manager {
 namespace {
 
-// The "Configure" bar and its colour items, as the menu tree numbers them.
+// The "Configure" bar, and its colour items as the menu tree numbers them with the pair
+// each one sets.
 constexpr int ConfigureBar = 3;
-constexpr int TextColorItem = 3;
-constexpr int NormalNameColorItem = 4;
-constexpr int TaggedNameColorItem = 5;
-constexpr int MenuBarColorItem = 6;
+constexpr struct {
+  int Item;
+  queue::ColorPair queue::ConfigRecord::*Pair;
+} ColorItems[] = {
+    {3, &queue::ConfigRecord::TextColor},
+    {4, &queue::ConfigRecord::NormalNameColor},
+    {5, &queue::ConfigRecord::TaggedNameColor},
+    {6, &queue::ConfigRecord::MenuBarColor},
+};
 
 // The chooser's grid: foreground f in column GridLeft + f, background b in row GridTop + b.
 constexpr int GridLeft = 34;
@@ -62,7 +68,8 @@ void Choose_Color(queue::ColorPair& pair) {
   ui::Open_Window(32, 7, 50, 17, 11, 0, 7, 0, "", 15, 0);
   ui::Show_Hint(ColorHint);
   for (std::uint8_t b = 0; b <= MaxBack; ++b)
-    for (std::uint8_t f = 0; f <= MaxFore; ++f) ui::Put_Text(std::string_view(&GridChar, 1), f, b, GridLeft + f, GridTop + b);
+    for (std::uint8_t f = 0; f <= MaxFore; ++f)
+      ui::Put_Text(std::string_view(&GridChar, 1), f, b, GridLeft + f, GridTop + b);
 
   std::uint8_t f = pair.Fg > MaxFore ? 7 : pair.Fg;
   std::uint8_t b = pair.Bg > MaxBack ? 0 : pair.Bg;
@@ -99,23 +106,9 @@ void Configure_Ansi_Path() { Pick_Path("*.ANS", Manager().Config.AnsiPath); }
 void Configure_Dsz_Path() { Pick_Path("DSZ.*", Manager().Config.DszPath); }
 
 void Configure_Color() {
-  queue::ConfigRecord& config = Manager().Config;
-  switch (ui::MenuState.RememberedItem[ConfigureBar]) {
-    case TextColorItem:
-      Choose_Color(config.TextColor);
-      break;
-    case NormalNameColorItem:
-      Choose_Color(config.NormalNameColor);
-      break;
-    case TaggedNameColorItem:
-      Choose_Color(config.TaggedNameColor);
-      break;
-    case MenuBarColorItem:
-      Choose_Color(config.MenuBarColor);
-      break;
-    default:
-      break;
-  }
+  const int item = ui::MenuState.RememberedItem[ConfigureBar];
+  for (const auto& colorItem : ColorItems)
+    if (colorItem.Item == item) Choose_Color(Manager().Config.*colorItem.Pair);
 }
 
 }  // namespace manager
