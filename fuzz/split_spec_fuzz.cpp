@@ -93,7 +93,7 @@ void Check_Masks(std::string_view name, std::string_view flips) {
   Check(whole == name);
 }
 
-// When A comes after B, by the order's rule alone.
+// True when A comes after B in Order, by the rule itself rather than by keys.
 bool Comes_After(const ui::FileEntry& a, const ui::FileEntry& b, std::uint8_t order) {
   const auto text_after = [](std::string_view a1, std::string_view a2, std::string_view b1, std::string_view b2) {
     const int first = a1.compare(b1);

@@ -9,8 +9,14 @@
 #include "console/video.h"
 
 namespace ui {
-
 namespace {
+
+constexpr std::uint8_t HiddenChar = 15;
+constexpr std::uint8_t KeyBackspace = 8;
+// Edit_Line puts a field on row 1 when its row lies outside 1..LastFieldRow.
+constexpr std::uint8_t LastFieldRow = 25;
+constexpr std::uint16_t BeepHertz = 500;
+constexpr std::uint16_t BeepMs = 50;
 
 EditKeySet Start_End_Keys() {
   EditKeySet keys;
@@ -18,30 +24,6 @@ EditKeySet Start_End_Keys() {
   keys.set(console::MouseLeftButton);
   return keys;
 }
-
-}  // namespace
-
-std::uint8_t EditPadChar = 250;
-bool EditEscAllowed = true;
-bool EditBeepOn = true;
-bool EditInsertStart = false;
-bool EditCursorHome = false;
-bool EditClearFirst = false;
-bool EditNumbersRight = false;
-EditKeySet EditEndKeys = Start_End_Keys();
-std::uint8_t EditFore = 0, EditBack = 7;
-std::uint8_t PromptFore = 15, PromptBack = 0;
-std::uint8_t PromptBoxFore = 15, PromptBoxBack = 0;
-std::uint8_t LastEditKey = 0;
-
-namespace {
-
-constexpr std::uint8_t HiddenChar = 15;
-constexpr std::uint8_t KeyBackspace = 8;
-// Edit_Line moves a field that starts on a row outside these back to row 1.
-constexpr std::uint8_t LastFieldRow = 25;
-constexpr std::uint16_t BeepHertz = 500;
-constexpr std::uint16_t BeepMs = 50;
 
 void Beep() {
   if (EditBeepOn) console::Sound_Tone(BeepHertz, BeepMs);
@@ -224,6 +206,19 @@ struct Edit {
 };
 
 }  // namespace
+
+std::uint8_t EditPadChar = 250;
+bool EditEscAllowed = true;
+bool EditBeepOn = true;
+bool EditInsertStart = false;
+bool EditCursorHome = false;
+bool EditClearFirst = false;
+bool EditNumbersRight = false;
+EditKeySet EditEndKeys = Start_End_Keys();
+std::uint8_t EditFore = 0, EditBack = 7;
+std::uint8_t PromptFore = 15, PromptBack = 0;
+std::uint8_t PromptBoxFore = 15, PromptBoxBack = 0;
+std::uint8_t LastEditKey = 0;
 
 void Init_Line_Editor() {
   EditPadChar = 250;
