@@ -340,7 +340,7 @@ TEST_F(FilePickerTest, TypedNamesAndMasks) {
   };
   const Case cases[] = {
       {"readme\r", here + "readme", PickChosen},
-      {"sub/name\r", "sub/name", PickChosen},  // a folder part: as typed
+      {"sub/name\r", here + "sub/name", PickChosen},  // a folder part: in the folder listed
       {"r\x1b", "", PickCancelled},            // Esc in the prompt, then Esc in the list
       {"\r", "", PickCancelled},               // nothing typed: nothing happens
   };
@@ -362,10 +362,75 @@ TEST_F(FilePickerTest, TypedNamesAndMasks) {
        }});
 }
 
+// What is typed without a leading '/' lies in the folder listed, with "." and ".." resolved,
+// so the folder listed and the path chosen are always absolute and Alt-B can climb from them.
+TEST_F(FilePickerTest, TypedPathsAreTakenInsideTheFolderListed) {
+  FilePickerOptions.StartLong = false;
+  std::filesystem::create_directory(folder_ / "SUB");
+  Make_File(folder_ / "SUB/IN.TXT");
+  Make_File(folder_ / "A.TXT");
+  List_Folder(folder_.Path());
+  const std::string here = folder_.Path();
+  const std::string above = Parent_Dir(here);
+  const auto header_path = [] { return Trimmed(Text(7, 6, 70)); };
+  const BiosKey clear = AltD;  // empties the edited line
+
+  struct Case {
+    const char* What;
+    std::vector<BiosKey> Keys;  // typed after the listing shows
+    std::string Result;         // after Right and Enter, or Esc
+    std::string Listed;         // the header's path before them
+  };
+  const auto typed = [](std::initializer_list<BiosKey> before, std::string_view text) {
+    std::vector<BiosKey> keys(before);
+    for (const char c : text) keys.push_back(Key(static_cast<std::uint8_t>(c)));
+    return keys;
+  };
+  const Case cases[] = {
+      {"a name with a folder part", typed({}, "SUB/../A.TXT\r"), here + "A.TXT", ""},
+      {"a name with a dot part", typed({}, "./SUB/IN.TXT\r"), here + "SUB/IN.TXT", ""},
+      {"a mask in a sub-folder", typed({}, "SUB/*.*\r"), here + "SUB/IN.TXT", here + "SUB/*.*"},
+      {"the folder above", typed({}, "../\r"), "", above + "*.*"},
+      {"a bare .. names a folder", typed({}, "..\r"), "", above + "*.*"},
+      {"the directory box", typed({AltC, clear}, "SUB/*.TXT\r"), here + "SUB/IN.TXT", here + "SUB/*.TXT"},
+      {"never above the root", typed({AltC, clear}, "/../../\r"), "", "/*.*"},
+      {"an empty directory box lists its folder", typed({AltC, clear}, "\r"), here + "A.TXT", here + "*.*"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    test_support::Queue_Keys(device_, std::span(c.Keys));
+    std::string listed;
+    steps_.assign({[&] {
+      listed = header_path();
+      if (!c.Result.empty()) test_support::Queue_Keys(device_, {Right, Enter});
+    }});
+    EXPECT_EQ(Pick_File("*.TXT", status_), c.Result);
+    if (!c.Listed.empty()) {
+      EXPECT_EQ(listed, c.Listed);
+    }
+  }
+
+  // Alt-B climbs from a folder reached by a relative path.
+  device_.Queue_Text("SUB/\r");
+  Pick("*.*", {}, {[this] { device_.Queue_Key(AltB); }, [&] { EXPECT_EQ(header_path(), here + "*.*"); }});
+
+  // Dir and the typed text together longer than a path may be: refused, the list stays.
+  device_.Queue_Text(std::string(PickerPathMax + 1 - here.size(), 'x') + "\r");
+  Pick("*.*", {},
+       {[this] {
+          EXPECT_NE(Text(13).find("Path too long (max 128 characters)"), std::string::npos);
+          device_.Queue_Key(Key(' '));
+        },
+        [&] { EXPECT_EQ(header_path(), here + "*.*"); }});
+  EXPECT_EQ(status_, PickCancelled);
+}
+
 TEST_F(FilePickerTest, NothingToListAsksForAName) {
   FilePickerOptions.DirNavigation = false;  // no "..": the folder lists nothing
   FilePickerOptions.StartLong = false;
   Make_File(folder_ / "readme.txt");
+  std::filesystem::create_directory(folder_ / "sub");
+  Make_File(folder_ / "sub/dsz.com");
   List_Folder(folder_.Path());
   Pick("DSZ.*", {}, {[] {
          EXPECT_EQ(Text(5, 4, 58).find("  No files  - enter filename  "), 13u);
@@ -384,6 +449,7 @@ TEST_F(FilePickerTest, NothingToListAsksForAName) {
       {"x/dsz\r\r", "", PickNothing},   // asked again
       {"*.txt\r\r", folder_ / "readme.txt", PickChosen},
       {"*.zip\r\r", "", PickNothing},   // still nothing: asked again
+      {"sub/dsz.*\r\r", folder_ / "sub/dsz.com", PickChosen},  // in the folder listed
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Typed);
