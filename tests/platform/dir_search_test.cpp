@@ -1,6 +1,7 @@
 #include "platform/dir_search.h"
 
 #include "platform/dos_error.h"
+#include "tests/support/local_time.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +21,7 @@
 namespace platform {
 namespace {
 
-std::time_t Local_Time(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm {};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
+using test_support::Local_Time;
 
 std::vector<DirEntry> List(const std::string& folder, std::string_view mask, std::uint8_t attr,
                            SearchKeep keep = SearchKeep::Admitted) {

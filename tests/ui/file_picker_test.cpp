@@ -14,6 +14,7 @@
 #include "console/keyboard.h"
 #include "console/screen_areas.h"
 #include "tests/support/bios_keys.h"
+#include "tests/support/local_time.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/file_picker_view.h"
@@ -27,6 +28,7 @@ using test_support::Down;
 using test_support::Enter;
 using test_support::Esc;
 using test_support::Key;
+using test_support::Local_Time;
 using test_support::Right;
 using test_support::Scan;
 
@@ -39,17 +41,6 @@ constexpr BiosKey AltD = Scan(0x20), AltN = Scan(0x31), AltE = Scan(0x12), AltS 
 // The Manager's box: columns 4 to 75, the divider on row 9, list rows 10 to 17.
 constexpr int ListRow1 = 10;
 constexpr int Columns = 5;
-
-std::time_t Local_Time(int year, int month, int day, int hour, int minute) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
 
 // F01.TXT, F02.TXT, ...
 std::string File_Name(int i) { return (i < 10 ? "F0" : "F") + std::to_string(i) + ".TXT"; }
