@@ -152,8 +152,10 @@ std::optional<std::string> Input_Box(const PickerView& view, std::string_view ti
                     o.FrameBg, 2);
   console::Write_Centered(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x + PopupWidth),
                           static_cast<std::uint8_t>(view.Top), o.HotFg, o.FrameBg, title);
+  // Room for the whole initial text too: Dir + Mask may pass the limit, and is refused then
+  // rather than cut into another path.
   Ask_Upper(static_cast<std::uint8_t>(x + 1), static_cast<std::uint8_t>(view.Top + 1), PopupWidth - 2, "", 0, text,
-            false, PickerPathMax);
+            false, std::max(PickerPathMax, text.size()));
   save.Put_Back();
   if (LastEditKey == KeyEsc || LastEditKey == console::MouseRightButton) return std::nullopt;
   return text;

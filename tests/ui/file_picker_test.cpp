@@ -572,6 +572,16 @@ TEST_F(FilePickerTest, PathsLongerThanTheLimitAreRefused) {
     EXPECT_EQ(status_, PickCancelled);
   }
 
+  // The directory box shows Dir + Mask whole even past the limit, and refuses it unchanged.
+  const std::string mask = "abcdefghij.*";  // 132 characters with the folder
+  device_.Queue_Key(AltC);
+  device_.Queue_Key(Enter);
+  Pick(mask, {}, {[&] {
+         EXPECT_NE(Text(13).find("Path too long (max 128 characters)"), std::string::npos);
+         device_.Queue_Key(Key(' '));
+       },
+       [&] { EXPECT_EQ(Trimmed(Text(7, 6, 73)), Path_Line(dir + mask, 71, false)); }});
+
   // A current folder too long to list is refused the same way.
   List_Folder(dir + "subfolder");
   Paint_Pattern(17);  // 'A' at (4, 5)
