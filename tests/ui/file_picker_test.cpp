@@ -33,8 +33,8 @@ using test_support::Right;
 using test_support::Scan;
 
 constexpr BiosKey Home = Scan(test_support::ScanHome), End = Scan(test_support::ScanEnd);
-constexpr BiosKey PgDn = Scan(test_support::ScanPgDn);
-constexpr BiosKey CtrlEnd = Scan(0x75), F1 = Scan(0x3B);
+constexpr BiosKey PgUp = Scan(test_support::ScanPgUp), PgDn = Scan(test_support::ScanPgDn);
+constexpr BiosKey CtrlHome = Scan(0x77), CtrlEnd = Scan(0x75), F1 = Scan(0x3B), AltZ = Scan(0x2C);
 constexpr BiosKey AltD = Scan(0x20), AltN = Scan(0x31), AltE = Scan(0x12), AltS = Scan(0x1F), AltT = Scan(0x14),
                   AltO = Scan(0x18), AltB = Scan(0x30), AltC = Scan(0x2E);
 
@@ -188,6 +188,9 @@ TEST_F(FilePickerTest, ShortViewMovesAndScrollsByRows) {
       {"End moves to the last entry of the row", {Down, Right, End}, 10, 9, 1},
       {"PgDn aligns the last page so that 45 ends its last row", {PgDn}, 41, 35, 6},
       {"Ctrl-End then Home goes to the row's first entry", {CtrlEnd, Home}, 41, 35, 6},
+      {"PgUp from the last page goes back to the first", {PgDn, PgUp}, 1, 0, 1},
+      {"PgUp on the first page moves up a page, to at least 1", {Down, Down, PgUp}, 1, 0, 1},
+      {"Ctrl-Home from the last page", {CtrlEnd, CtrlHome}, 1, 0, 1},
   };
   cases[2].Keys = down(7);
   cases[2].Keys.insert(cases[2].Keys.end(), {Right, Right, Right, Right, Right});
@@ -374,7 +377,7 @@ TEST_F(FilePickerTest, TypedPathsAreTakenInsideTheFolderListed) {
   };
   const auto typed = [](std::initializer_list<BiosKey> before, std::string_view text) {
     std::vector<BiosKey> keys(before);
-    for (const char c : text) keys.push_back(Key(static_cast<std::uint8_t>(c)));
+    for (const char c : text) keys.push_back(Key(c));
     return keys;
   };
   const Case cases[] = {
@@ -604,6 +607,30 @@ TEST_F(FilePickerTest, SpaceKeepsTheShortViewsRowsAligned) {
        },
        [this] { device_.Queue_Key(Home); },
        [] { EXPECT_EQ(Bar(), std::make_pair(Entry_Name(46), 35)); }});
+}
+
+TEST_F(FilePickerTest, AltZLengthensTheBoxToZoomBottomAndBack) {
+  FilePickerOptions.StartLong = false;
+  Make_Files(59);  // 60 entries
+  List_Folder(folder_.Path());
+  Paint_Pattern();
+  const auto before = Snapshot();
+  Pick("*.*", {AltZ}, {[] {
+         // Rows 10 to 24 of the list: 75 slots, all 60 entries shown.
+         EXPECT_EQ(At(4, 18).Char, 179);
+         EXPECT_EQ(At(4, 25).Char, 192);
+         EXPECT_EQ(Slot(59), Entry_Name(60));
+       },
+       [this] { test_support::Queue_Keys(device_, {CtrlEnd, AltZ}); },
+       [&] {
+         // Back to eight rows: the bar comes onto the last entry shown, and the rows below the
+         // box are as they were.
+         EXPECT_EQ(At(4, 18).Char, 192);
+         EXPECT_EQ(Bar(), std::make_pair(Entry_Name(40), 39));
+         const auto now = Snapshot();
+         const std::size_t belowBox = 18 * platform::PageColumns;
+         EXPECT_TRUE(Same_Cells({before.begin() + belowBox, before.end()}, {now.begin() + belowBox, now.end()}));
+       }});
 }
 
 TEST_F(FilePickerTest, MouseMovesWithinRowsAndItsButtonsChooseOrCancel) {
