@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "console/keyboard.h"
@@ -138,41 +140,78 @@ void Resort(PickerView& view) {
   Draw_Page(view);
 }
 
-// The box of the directory and filename prompts. Empty on Esc (or the right button) and
-// when there is no memory to save the screen.
-std::string Input_Box(const PickerView& view, std::string_view title, std::string text) {
+// The box of the directory and filename prompts: the edited text, or nothing on Esc (or the
+// right button) and when there is no memory to save the screen.
+std::optional<std::string> Input_Box(const PickerView& view, std::string_view title, std::string text) {
   const FilePickerOptionsRecord& o = FilePickerOptions;
   ScreenSave save;
-  if (!save.Take()) return {};
+  if (!save.Take()) return std::nullopt;
   const int x = Popup_Left(view);
   console::Draw_Box(static_cast<std::int16_t>(x), static_cast<std::int16_t>(view.Top),
                     static_cast<std::int16_t>(x + PopupWidth - 1), static_cast<std::int16_t>(view.Top + 2), o.FrameFg,
                     o.FrameBg, 2);
   console::Write_Centered(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x + PopupWidth),
                           static_cast<std::uint8_t>(view.Top), o.HotFg, o.FrameBg, title);
+  // Room for the whole initial text too: Dir + Mask may pass the limit, and is refused then
+  // rather than cut into another path.
   Ask_Upper(static_cast<std::uint8_t>(x + 1), static_cast<std::uint8_t>(view.Top + 1), PopupWidth - 2, "", 0, text,
-            false, PickerPathMax);
+            false, std::max(PickerPathMax, text.size()));
   save.Put_Back();
-  if (LastEditKey == KeyEsc || LastEditKey == console::MouseRightButton) return {};
+  if (LastEditKey == KeyEsc || LastEditKey == console::MouseRightButton) return std::nullopt;
   return text;
 }
 
+// A typed path made absolute: a text that does not start with '/' lies in the folder listed.
+// "." and ".." are resolved on the text alone (links are not followed), never above "/"; a
+// path whose last part names a folder ("", "." or "..") ends with '/'.
+std::string Absolute_Path(std::string_view dir, std::string_view typed) {
+  std::string path = typed.starts_with('/') ? std::string() : std::string(dir);
+  path += typed;
+  const std::string_view last = std::string_view(path).substr(path.rfind('/') + 1);
+  const bool endsInFolder = last.empty() || last == "." || last == "..";
+
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0; start < path.size();) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view part = std::string_view(path).substr(start, end - start);
+    start = end + 1;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+  }
+  std::string result = "/";
+  for (const std::string_view part : parts) {
+    result += part;
+    result += '/';
+  }
+  if (!endsInFolder && result.size() > 1) result.pop_back();
+  return result;
+}
+
+// Paths are refused, never cut: false, after the error box, when Path is too long.
+bool Path_Fits(std::string_view path) {
+  if (path.size() <= PickerPathMax) return true;
+  Error_Box(PathTooLong);
+  return false;
+}
+
 void Reread_Spec(PickSession& s, std::string_view spec) {
-  s.Spec = spec.substr(0, PickerPathMax);
+  s.Spec = spec;
   Split_Spec(s.Spec, s.StartDir, s.View.Dir, s.View.Mask);
   Read_Directory(s);
 }
 
-// A typed bare name becomes a path in the folder listed; false when that is too long.
-bool Finish_With_Name(PickSession& s, std::string_view name) {
-  if (s.View.Dir.size() + name.size() > PickerPathMax) {
-    Error_Box(PathTooLong);
-    return false;
-  }
-  s.Result = s.View.Dir + std::string(name);
+void Finish_With(PickSession& s, std::string path) {
+  s.Result = std::move(path);
   s.Status = PickChosen;
   s.Done = true;
-  return true;
+}
+
+// A typed text asks for a listing when it holds a wildcard or names a folder.
+bool Asks_For_Listing(std::string_view typed, std::string_view path) {
+  return Has_Wildcard(typed) || Ends_With_Separator(path);
 }
 
 void Help_Screen(const PickerView& view) {
@@ -380,7 +419,8 @@ void Choose_Current(PickSession& s) {
   const FileEntry& entry = view.Entry(view.Current);
   const std::string& name = entry.FullName;
   if (!entry.Is_Directory()) {
-    Finish_With_Name(s, name);
+    std::string path = view.Dir + name;
+    if (Path_Fits(path)) Finish_With(s, std::move(path));
     return;
   }
 
@@ -390,18 +430,12 @@ void Choose_Current(PickSession& s) {
     dir = Parent_Dir(view.Dir);
   } else {
     // The folder is kept with its separator while listed, without it when returned.
-    const std::size_t length = view.Dir.size() + name.size() + (selectable ? 0 : 1);
-    if (length > PickerPathMax) {
-      Error_Box(PathTooLong);
-      return;
-    }
+    if (!Path_Fits(view.Dir + name + (selectable ? "" : "/"))) return;
     dir = Sub_Dir(view.Dir, name);
   }
   view.Dir = dir;
   if (selectable) {
-    s.Result = dir == "/" ? dir : Strip_Backslash(dir);
-    s.Status = PickChosen;
-    s.Done = true;
+    Finish_With(s, dir == "/" ? dir : Strip_Backslash(dir));
     return;
   }
   Read_Directory(s);
@@ -409,11 +443,13 @@ void Choose_Current(PickSession& s) {
 
 void Directory_Box(PickSession& s) {
   PickerView& view = s.View;
-  const std::string answer = Input_Box(view, DirectoryBoxTitle, view.Dir + view.Mask);
-  if (answer.empty()) return;
+  const std::optional<std::string> answer = Input_Box(view, DirectoryBoxTitle, view.Dir + view.Mask);
+  if (!answer) return;
+  const std::string spec = Absolute_Path(view.Dir, *answer);
+  if (!Path_Fits(spec)) return;
   const std::string oldDir = view.Dir;
   const std::string oldMask = view.Mask;
-  Reread_Spec(s, answer);
+  Reread_Spec(s, spec);
   if (view.Count() == 0) {
     console::Sound_Tone(EmptyListBeepHz, EmptyListBeepMs);
     view.Dir = oldDir;
@@ -423,34 +459,34 @@ void Directory_Box(PickSession& s) {
 }
 
 void Filename_Prompt(PickSession& s, char first) {
-  const std::string answer = Input_Box(s.View, FilenameTitle, std::string(1, first));
+  const std::string answer = Input_Box(s.View, FilenameTitle, std::string(1, first)).value_or("");
   if (answer.empty()) return;
-  if (Has_Wildcard(answer) || Ends_With_Separator(answer)) {
-    Reread_Spec(s, answer);
-    return;
+  std::string path = Absolute_Path(s.View.Dir, answer);
+  if (!Path_Fits(path)) return;
+  if (Asks_For_Listing(answer, path)) {
+    Reread_Spec(s, path);
+  } else {
+    Finish_With(s, std::move(path));
   }
-  if (!Has_Separator(answer)) {
-    Finish_With_Name(s, answer);
-    return;
-  }
-  // A name with a folder part is taken as typed.
-  s.Result = answer;
-  s.Status = PickChosen;
-  s.Done = true;
 }
 
-// Asked while the list is empty, until a listing has entries or the loop ends.
+// Asked while the list is empty, until a listing has entries or the loop ends. A name with
+// a folder part is asked again.
 void No_Files_Prompt(PickSession& s) {
   while (!s.Done && s.View.Count() == 0) {
-    const std::string answer = Input_Box(s.View, NoFilesTitle, "");
+    const std::string answer = Input_Box(s.View, NoFilesTitle, "").value_or("");
     if (answer.empty()) {
       s.Result.clear();
       s.Status = PickNothing;
       s.Done = true;
-    } else if (Has_Wildcard(answer) || Ends_With_Separator(answer)) {
-      Reread_Spec(s, answer);
+      continue;
+    }
+    std::string path = Absolute_Path(s.View.Dir, answer);
+    if (!Path_Fits(path)) continue;
+    if (Asks_For_Listing(answer, path)) {
+      Reread_Spec(s, path);
     } else if (!Has_Separator(answer)) {
-      Finish_With_Name(s, answer);
+      Finish_With(s, std::move(path));
     }
   }
 }
@@ -574,10 +610,6 @@ void Init_File_Picker() {
   }
   console::MouseColThreshold = 3;
 }
-
-}  // namespace ui
-
-namespace ui {
 
 std::string Pick_File(std::string_view mask, std::uint16_t& status) {
   const FilePickerOptionsRecord& o = FilePickerOptions;

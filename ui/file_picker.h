@@ -57,9 +57,11 @@ enum PickStatus : std::uint16_t {
 // Called once, after the keyboard and line-editor start-ups.
 void Init_File_Picker();
 
-// Lists Mask (its first PickerPathMax characters) and returns the chosen path with Status;
-// the path is empty unless Status is 0. A chosen path longer than PickerPathMax is refused
-// with an error box, and the sysop picks again.
+// Lists Mask (its first PickerPathMax characters: a bare mask, listed in the current
+// folder, or a path starting with '/') and returns the chosen path with Status; the path is
+// empty unless Status is 0, and always absolute otherwise: what the sysop types is taken
+// inside the folder listed. A path longer than PickerPathMax is refused with an error box,
+// and the sysop picks again.
 std::string Pick_File(std::string_view mask, std::uint16_t& status);
 
 }  // namespace ui

@@ -55,8 +55,6 @@ void Clear(int x1, int y1, int x2, int y2, std::uint8_t fore, std::uint8_t back)
                       static_cast<std::int16_t>(y2), fore, back);
 }
 
-std::string Number_Text(std::int64_t n) { return std::to_string(n); }
-
 }  // namespace
 
 void Compute_Geometry(PickerView& view) {
@@ -140,14 +138,14 @@ void Draw_Header(const PickerView& view) {
     Put(view.Left + 5, view.Top + 1, o.FrameFg, o.FrameBg, "Select");
     Put(view.Left + 2, view.Top + 2, o.FrameFg, o.FrameBg, Path_Line(path, width, false));
     Put(view.Left + 2, view.Top + 3, o.FrameFg, o.FrameBg, "Files: ");
-    Put(view.Left + 9, view.Top + 3, o.FrameFg, o.FrameBg, Number_Text(files));
+    Put(view.Left + 9, view.Top + 3, o.FrameFg, o.FrameBg, std::to_string(files));
     return;
   }
 
   Clear(view.Left + 1, view.Top + 1, view.Right - 1, view.ListTop - 1, o.FrameFg, o.FrameBg);
   Put(view.Left + 2, view.Top + 3, o.FrameFg, o.FrameBg, "Matching files: ");
-  Put(view.Left + 18, view.Top + 3, o.FrameFg, o.FrameBg, Number_Text(files));
-  const std::string total = "Total bytes: " + Number_Text(view.List.TotalBytes());
+  Put(view.Left + 18, view.Top + 3, o.FrameFg, o.FrameBg, std::to_string(files));
+  const std::string total = "Total bytes: " + std::to_string(view.List.TotalBytes());
   Put(view.Right - 2 - static_cast<int>(total.size()) + 1, view.Top + 3, o.FrameFg, o.FrameBg, total);
 
   if (o.HelpKey) {

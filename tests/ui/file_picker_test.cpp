@@ -14,6 +14,7 @@
 #include "console/keyboard.h"
 #include "console/screen_areas.h"
 #include "tests/support/bios_keys.h"
+#include "tests/support/test_files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/file_picker_view.h"
@@ -27,29 +28,19 @@ using test_support::Down;
 using test_support::Enter;
 using test_support::Esc;
 using test_support::Key;
+using test_support::Local_Time;
 using test_support::Right;
 using test_support::Scan;
 
 constexpr BiosKey Home = Scan(test_support::ScanHome), End = Scan(test_support::ScanEnd);
-constexpr BiosKey PgDn = Scan(test_support::ScanPgDn);
-constexpr BiosKey CtrlEnd = Scan(0x75), F1 = Scan(0x3B);
+constexpr BiosKey PgUp = Scan(test_support::ScanPgUp), PgDn = Scan(test_support::ScanPgDn);
+constexpr BiosKey CtrlHome = Scan(0x77), CtrlEnd = Scan(0x75), F1 = Scan(0x3B), AltZ = Scan(0x2C);
 constexpr BiosKey AltD = Scan(0x20), AltN = Scan(0x31), AltE = Scan(0x12), AltS = Scan(0x1F), AltT = Scan(0x14),
                   AltO = Scan(0x18), AltB = Scan(0x30), AltC = Scan(0x2E);
 
 // The Manager's box: columns 4 to 75, the divider on row 9, list rows 10 to 17.
 constexpr int ListRow1 = 10;
 constexpr int Columns = 5;
-
-std::time_t Local_Time(int year, int month, int day, int hour, int minute) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
 
 // F01.TXT, F02.TXT, ...
 std::string File_Name(int i) { return (i < 10 ? "F0" : "F") + std::to_string(i) + ".TXT"; }
@@ -91,18 +82,9 @@ class FilePickerTest : public UiTest {
     o.FrameStyle = 2;
   }
 
-  void Make_File(const std::string& path, off_t size = 0, std::time_t when = 0) const {
-    test_support::Write_File(path, "");
-    ASSERT_EQ(truncate(path.c_str(), size), 0);
-    if (when != 0) Set_Time(path, when);
-  }
-  static void Set_Time(const std::string& path, std::time_t when) {
-    const struct timespec times[2] = {{when, 0}, {when, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-  }
   // Files F01.TXT .. Fnn.TXT in the folder listed, so the list is ".." and then these.
   void Make_Files(int count) const {
-    for (int i = 1; i <= count; ++i) Make_File(folder_ / File_Name(i));
+    for (int i = 1; i <= count; ++i) test_support::Make_Sized_File(folder_ / File_Name(i));
   }
   void List_Folder(const std::string& path) const { std::filesystem::current_path(path); }
 
@@ -197,6 +179,9 @@ TEST_F(FilePickerTest, ShortViewMovesAndScrollsByRows) {
       {"End moves to the last entry of the row", {Down, Right, End}, 10, 9, 1},
       {"PgDn aligns the last page so that 45 ends its last row", {PgDn}, 41, 35, 6},
       {"Ctrl-End then Home goes to the row's first entry", {CtrlEnd, Home}, 41, 35, 6},
+      {"PgUp from the last page goes back to the first", {PgDn, PgUp}, 1, 0, 1},
+      {"PgUp on the first page moves up a page, to at least 1", {Down, Down, PgUp}, 1, 0, 1},
+      {"Ctrl-Home from the last page", {CtrlEnd, CtrlHome}, 1, 0, 1},
   };
   cases[2].Keys = down(7);
   cases[2].Keys.insert(cases[2].Keys.end(), {Right, Right, Right, Right, Right});
@@ -222,9 +207,9 @@ TEST_F(FilePickerTest, ShortViewMovesAndScrollsByRows) {
 
 TEST_F(FilePickerTest, DetailedViewShowsSizeDateTimeAndAttributes) {
   FilePickerOptions.StartLong = true;
-  Make_File(folder_ / "README.TXT", 987, Local_Time(1994, 3, 5, 14, 7));
+  test_support::Make_Sized_File(folder_ / "README.TXT", 987, Local_Time(1994, 3, 5, 14, 7));
   std::filesystem::create_directory(folder_ / "SUB");
-  Set_Time(folder_ / "SUB", Local_Time(2001, 12, 24, 0, 5));
+  test_support::Set_File_Time(folder_ / "SUB", Local_Time(2001, 12, 24, 0, 5));
   List_Folder(folder_.Path());
   // The detailed box is 54 wide, centred: columns 13 to 67, entries from column 14.
   Pick("*.*", {}, {[] {
@@ -244,10 +229,10 @@ TEST_F(FilePickerTest, DetailedViewShowsSizeDateTimeAndAttributes) {
 TEST_F(FilePickerTest, SortKeysReorderTheListAndAltOReversesIt) {
   const std::string sub = folder_ / "SUB";
   std::filesystem::create_directory(sub);
-  Make_File(sub + "/A.TXT", 10, Local_Time(2005, 1, 1, 12, 0));
-  Make_File(sub + "/B", 30, Local_Time(2000, 1, 1, 12, 0));
-  Make_File(sub + "/C.DOC", 20, Local_Time(1995, 1, 1, 12, 0));
-  Set_Time(folder_.Path(), Local_Time(1990, 1, 1, 12, 0));  // ".." is the oldest
+  test_support::Make_Sized_File(sub + "/A.TXT", 10, Local_Time(2005, 1, 1, 12, 0));
+  test_support::Make_Sized_File(sub + "/B", 30, Local_Time(2000, 1, 1, 12, 0));
+  test_support::Make_Sized_File(sub + "/C.DOC", 20, Local_Time(1995, 1, 1, 12, 0));
+  test_support::Set_File_Time(folder_.Path(), Local_Time(1990, 1, 1, 12, 0));  // ".." is the oldest
   List_Folder(sub);
   FilePickerOptions.StartLong = false;
   FilePickerOptions.StartSort = SortDos;
@@ -281,8 +266,8 @@ TEST_F(FilePickerTest, SortKeysReorderTheListAndAltOReversesIt) {
 TEST_F(FilePickerTest, EnterOpensFoldersAndChoosesFiles) {
   const std::string sub = folder_ / "SUB";
   std::filesystem::create_directories(sub + "/INNER");
-  Make_File(folder_ / "X.TXT");
-  Make_File(sub + "/INNER/Y.TXT");
+  test_support::Make_Sized_File(folder_ / "X.TXT");
+  test_support::Make_Sized_File(sub + "/INNER/Y.TXT");
   List_Folder(sub);
   // In SUB: "..", INNER. Enter on ".." lists the folder above: "..", SUB, X.TXT.
   EXPECT_EQ(Pick("*.*", {Enter, Right, Right, Enter}), folder_ / "X.TXT");
@@ -321,8 +306,8 @@ TEST_F(FilePickerTest, AltBAtTheRootChangesNothing) {
 
 TEST_F(FilePickerTest, TypedNamesAndMasks) {
   FilePickerOptions.StartLong = false;
-  Make_File(folder_ / "A.TXT");
-  Make_File(folder_ / "B.DOC");
+  test_support::Make_Sized_File(folder_ / "A.TXT");
+  test_support::Make_Sized_File(folder_ / "B.DOC");
   List_Folder(folder_.Path());
   const std::string here = folder_.Path();
 
@@ -340,7 +325,7 @@ TEST_F(FilePickerTest, TypedNamesAndMasks) {
   };
   const Case cases[] = {
       {"readme\r", here + "readme", PickChosen},
-      {"sub/name\r", "sub/name", PickChosen},  // a folder part: as typed
+      {"sub/name\r", here + "sub/name", PickChosen},  // a folder part: in the folder listed
       {"r\x1b", "", PickCancelled},            // Esc in the prompt, then Esc in the list
       {"\r", "", PickCancelled},               // nothing typed: nothing happens
   };
@@ -362,10 +347,75 @@ TEST_F(FilePickerTest, TypedNamesAndMasks) {
        }});
 }
 
+// What is typed without a leading '/' lies in the folder listed, with "." and ".." resolved,
+// so the folder listed and the path chosen are always absolute and Alt-B can climb from them.
+TEST_F(FilePickerTest, TypedPathsAreTakenInsideTheFolderListed) {
+  FilePickerOptions.StartLong = false;
+  std::filesystem::create_directory(folder_ / "SUB");
+  test_support::Make_Sized_File(folder_ / "SUB/IN.TXT");
+  test_support::Make_Sized_File(folder_ / "A.TXT");
+  List_Folder(folder_.Path());
+  const std::string here = folder_.Path();
+  const std::string above = Parent_Dir(here);
+  const auto header_path = [] { return Trimmed(Text(7, 6, 70)); };
+  const BiosKey clear = AltD;  // empties the edited line
+
+  struct Case {
+    const char* What;
+    std::vector<BiosKey> Keys;  // typed after the listing shows
+    std::string Result;         // after Right and Enter, or Esc
+    std::string Listed;         // the header's path before them
+  };
+  const auto typed = [](std::initializer_list<BiosKey> before, std::string_view text) {
+    std::vector<BiosKey> keys(before);
+    for (const char c : text) keys.push_back(Key(c));
+    return keys;
+  };
+  const Case cases[] = {
+      {"a name with a folder part", typed({}, "SUB/../A.TXT\r"), here + "A.TXT", ""},
+      {"a name with a dot part", typed({}, "./SUB/IN.TXT\r"), here + "SUB/IN.TXT", ""},
+      {"a mask in a sub-folder", typed({}, "SUB/*.*\r"), here + "SUB/IN.TXT", here + "SUB/*.*"},
+      {"the folder above", typed({}, "../\r"), "", above + "*.*"},
+      {"a bare .. names a folder", typed({}, "..\r"), "", above + "*.*"},
+      {"the directory box", typed({AltC, clear}, "SUB/*.TXT\r"), here + "SUB/IN.TXT", here + "SUB/*.TXT"},
+      {"never above the root", typed({AltC, clear}, "/../../\r"), "", "/*.*"},
+      {"an empty directory box lists its folder", typed({AltC, clear}, "\r"), here + "A.TXT", here + "*.*"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    test_support::Queue_Keys(device_, std::span(c.Keys));
+    std::string listed;
+    steps_.assign({[&] {
+      listed = header_path();
+      if (!c.Result.empty()) test_support::Queue_Keys(device_, {Right, Enter});
+    }});
+    EXPECT_EQ(Pick_File("*.TXT", status_), c.Result);
+    if (!c.Listed.empty()) {
+      EXPECT_EQ(listed, c.Listed);
+    }
+  }
+
+  // Alt-B climbs from a folder reached by a relative path.
+  device_.Queue_Text("SUB/\r");
+  Pick("*.*", {}, {[this] { device_.Queue_Key(AltB); }, [&] { EXPECT_EQ(header_path(), here + "*.*"); }});
+
+  // Dir and the typed text together longer than a path may be: refused, the list stays.
+  device_.Queue_Text(std::string(PickerPathMax + 1 - here.size(), 'x') + "\r");
+  Pick("*.*", {},
+       {[this] {
+          EXPECT_NE(Text(13).find("Path too long (max 128 characters)"), std::string::npos);
+          device_.Queue_Key(Key(' '));
+        },
+        [&] { EXPECT_EQ(header_path(), here + "*.*"); }});
+  EXPECT_EQ(status_, PickCancelled);
+}
+
 TEST_F(FilePickerTest, NothingToListAsksForAName) {
   FilePickerOptions.DirNavigation = false;  // no "..": the folder lists nothing
   FilePickerOptions.StartLong = false;
-  Make_File(folder_ / "readme.txt");
+  test_support::Make_Sized_File(folder_ / "readme.txt");
+  std::filesystem::create_directory(folder_ / "sub");
+  test_support::Make_Sized_File(folder_ / "sub/dsz.com");
   List_Folder(folder_.Path());
   Pick("DSZ.*", {}, {[] {
          EXPECT_EQ(Text(5, 4, 58).find("  No files  - enter filename  "), 13u);
@@ -384,6 +434,7 @@ TEST_F(FilePickerTest, NothingToListAsksForAName) {
       {"x/dsz\r\r", "", PickNothing},   // asked again
       {"*.txt\r\r", folder_ / "readme.txt", PickChosen},
       {"*.zip\r\r", "", PickNothing},   // still nothing: asked again
+      {"sub/dsz.*\r\r", folder_ / "sub/dsz.com", PickChosen},  // in the folder listed
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Typed);
@@ -396,7 +447,7 @@ TEST_F(FilePickerTest, NothingToListAsksForAName) {
 TEST_F(FilePickerTest, DirectoryBoxListsAnotherFolderOrBeepsAndStays) {
   FilePickerOptions.StartLong = false;
   std::filesystem::create_directory(folder_ / "SUB");
-  Make_File(folder_ / "SUB/IN.TXT");
+  test_support::Make_Sized_File(folder_ / "SUB/IN.TXT");
   List_Folder(folder_.Path());
   const BiosKey clear = AltD;  // empties the edited line
 
@@ -492,9 +543,9 @@ TEST_F(FilePickerTest, PathsLongerThanTheLimitAreRefused) {
   // A folder whose path with its separator is 120 characters.
   const std::string dir = folder_.Path() + std::string(120 - base - 1, 'd') + "/";
   std::filesystem::create_directory(dir);
-  Make_File(dir + "a.txt");                       // 125 characters
+  test_support::Make_Sized_File(dir + "a.txt");                       // 125 characters
   std::filesystem::create_directory(dir + "subfolder");  // 130 with its separator
-  Make_File(dir + "twelve_chars.txt");            // 136
+  test_support::Make_Sized_File(dir + "twelve_chars.txt");            // 136
   List_Folder(dir);
   FilePickerOptions.StartLong = false;
 
@@ -514,6 +565,16 @@ TEST_F(FilePickerTest, PathsLongerThanTheLimitAreRefused) {
          }});
     EXPECT_EQ(status_, PickCancelled);
   }
+
+  // The directory box shows Dir + Mask whole even past the limit, and refuses it unchanged.
+  const std::string mask = "abcdefghij.*";  // 132 characters with the folder
+  device_.Queue_Key(AltC);
+  device_.Queue_Key(Enter);
+  Pick(mask, {}, {[&] {
+         EXPECT_NE(Text(13).find("Path too long (max 128 characters)"), std::string::npos);
+         device_.Queue_Key(Key(' '));
+       },
+       [&] { EXPECT_EQ(Trimmed(Text(7, 6, 73)), Path_Line(dir + mask, 71, false)); }});
 
   // A current folder too long to list is refused the same way.
   List_Folder(dir + "subfolder");
@@ -537,6 +598,30 @@ TEST_F(FilePickerTest, SpaceKeepsTheShortViewsRowsAligned) {
        },
        [this] { device_.Queue_Key(Home); },
        [] { EXPECT_EQ(Bar(), std::make_pair(Entry_Name(46), 35)); }});
+}
+
+TEST_F(FilePickerTest, AltZLengthensTheBoxToZoomBottomAndBack) {
+  FilePickerOptions.StartLong = false;
+  Make_Files(59);  // 60 entries
+  List_Folder(folder_.Path());
+  Paint_Pattern();
+  const auto before = Snapshot();
+  Pick("*.*", {AltZ}, {[] {
+         // Rows 10 to 24 of the list: 75 slots, all 60 entries shown.
+         EXPECT_EQ(At(4, 18).Char, 179);
+         EXPECT_EQ(At(4, 25).Char, 192);
+         EXPECT_EQ(Slot(59), Entry_Name(60));
+       },
+       [this] { test_support::Queue_Keys(device_, {CtrlEnd, AltZ}); },
+       [&] {
+         // Back to eight rows: the bar comes onto the last entry shown, and the rows below the
+         // box are as they were.
+         EXPECT_EQ(At(4, 18).Char, 192);
+         EXPECT_EQ(Bar(), std::make_pair(Entry_Name(40), 39));
+         const auto now = Snapshot();
+         const std::size_t belowBox = 18 * platform::PageColumns;
+         EXPECT_TRUE(Same_Cells({before.begin() + belowBox, before.end()}, {now.begin() + belowBox, now.end()}));
+       }});
 }
 
 TEST_F(FilePickerTest, MouseMovesWithinRowsAndItsButtonsChooseOrCancel) {
