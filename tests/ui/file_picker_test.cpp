@@ -500,6 +500,12 @@ TEST_F(FilePickerTest, NoMemoryOrNoCurrentFolderDrawsNothing) {
   EXPECT_TRUE(Same_Cells(before, Snapshot()));
   platform::Set_Free_Memory_For_Test(std::nullopt);
 
+  // Room for the screen save, then too little for the first reading's first pass.
+  platform::Set_Free_Memory_Sequence_For_Test({std::size_t{console::ScreenRows} * 160, 63});
+  EXPECT_EQ(Pick("*.*", {}), "");
+  EXPECT_EQ(status_, PickNoMemory);
+  EXPECT_TRUE(Same_Cells(before, Snapshot()));
+
   const std::string gone = folder_ / "GONE";
   std::filesystem::create_directory(gone);
   List_Folder(gone);
