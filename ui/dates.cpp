@@ -1,0 +1,3 @@
+#include "ui/dates.h"
+
+// Comes with its own change.

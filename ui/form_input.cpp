@@ -1,0 +1,3 @@
+#include "ui/form_engine.h"
+
+// Comes with its own change.

@@ -1,0 +1,3 @@
+#include "ui/form_values.h"
+
+// Comes with its own change.
