@@ -147,6 +147,13 @@ void Bind_Real_Field(std::uint8_t id, double& target, std::string_view picture, 
 void Bind_Date_Field(std::uint8_t id, std::uint16_t& target, std::string_view picture, std::uint8_t format,
                      std::uint16_t maxDate, std::uint16_t minDate);
 
+// For the binding operations: the field check, then Kind, Picture (its first 80 characters)
+// and InputLength set. The caller sets Target and the kind data, then Finish_Binding loads
+// FieldText from the variable, gives the field options their defaults on the first binding
+// and puts the cursor at the end.
+FormField& Start_Binding(std::uint8_t id, FieldKind kind, std::string_view picture);
+void Finish_Binding(std::uint8_t id);
+
 void Set_Form_Colors(std::uint8_t activeFore, std::uint8_t activeBack, std::uint8_t inactiveFore,
                      std::uint8_t inactiveBack, std::uint8_t messageFore, std::uint8_t messageBack);
 void Set_Accept_Key(std::uint8_t key);
