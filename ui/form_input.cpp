@@ -21,7 +21,7 @@ constexpr std::uint8_t KeyCtrlRight = 244;
 
 constexpr const char* EraseQuestion = "Erase all entries!  Are you sure? (Y/N)";
 
-constexpr FormKeySet Key_Set(std::initializer_list<std::uint8_t> keys) {
+FormKeySet Key_Set(std::initializer_list<std::uint8_t> keys) {
   FormKeySet set;
   for (std::uint8_t key : keys) set.set(key);
   return set;
