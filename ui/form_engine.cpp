@@ -333,7 +333,8 @@ void Show_Field_Message(std::uint8_t id) {
   // A message running past column 80 keeps only what fits the row, so the buffer of one row
   // always holds what it covers.
   Message.X1 = field.MessageX;
-  Message.X2 = static_cast<std::uint8_t>(std::min<std::size_t>(console::ScreenColumns, field.MessageX + text.size() - 1));
+  const std::size_t last = field.MessageX + text.size() - 1;
+  Message.X2 = static_cast<std::uint8_t>(std::min<std::size_t>(console::ScreenColumns, last));
   Message.Y = field.MessageY;
   console::Save_Area(Message.X1, Message.Y, Message.X2, Message.Y, Message.Cells.data());
   Message.Held = true;
@@ -349,8 +350,8 @@ void Hide_Field_Message(std::uint8_t id) {
 }
 
 void Form_Beep() {
-  const bool on = TablesCreated && CurrentTable <= MaxTables && Tables[CurrentTable] ? Tables[CurrentTable]->FormBeepOn : true;
-  if (on) console::Sound_Tone(BeepHertz, BeepMs);
+  const bool haveTable = TablesCreated && CurrentTable <= MaxTables && Tables[CurrentTable];
+  if (!haveTable || Tables[CurrentTable]->FormBeepOn) console::Sound_Tone(BeepHertz, BeepMs);
 }
 
 std::string Form_Error_Text(std::uint8_t number, double value, double required) {

@@ -46,7 +46,8 @@ TEST_F(FormEngineTest, MisuseShowsItsTextOnRowTwelveAndEndsWithCodeTen) {
     std::function<void()> Run;
     const char* Text;
   } cases[] = {
-      {"no fields", [] { Create_Fields(0); }, "Error 1: Invalid value of 0 in Create_Fields with a MaxInputFields of 40"},
+      {"no fields", [] { Create_Fields(0); },
+       "Error 1: Invalid value of 0 in Create_Fields with a MaxInputFields of 40"},
       {"too many fields", [] { Create_Fields(41); },
        "Error 1: Invalid value of 41 in Create_Fields with a MaxInputFields of 40"},
       {"table memory",
