@@ -33,6 +33,11 @@ class FormValuesTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
+    // A prompt where none belongs fails the case instead of ending the run.
+    device_.On_Script_Exhausted([this] {
+      ADD_FAILURE() << "a key was read that the case did not give";
+      device_.Queue_Key(Key('x'));
+    });
     Init_Form_Engine();
     Create_Fields(1);
     Add_Field(1, 1, 1, 1, 1, FieldColumn, FieldRow);
@@ -63,8 +68,7 @@ class FormValuesTest : public UiTest {
     std::uint8_t Result;
     std::string Prompt;  // the prompt row while the prompt waited; empty when none showed
   };
-  // Check_Field on Text. A prompt is answered with Answer; one that shows where none should
-  // (or none where one should) leaves the key queued or runs the script dry.
+  // Check_Field on Text. A prompt is answered with Answer; one missing leaves the key queued.
   Outcome Check(const std::string& text, bool expectPrompt, platform::BiosKey answer = Key('x')) {
     Form_Field(1).FieldText = text;
     const int beeps = device_.Beeps();
