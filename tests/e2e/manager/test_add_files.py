@@ -75,6 +75,7 @@ class AddFiles(ms.ManagerTest):
         # Nothing is shown after the append: the pull-down is back as it was.
         after = s.wait_for(lambda sc: UNTAG_QUESTION not in sc, "the question gone")
         self.assertEqual(after, before)
+        self.assertFalse(s.pane_modes()["cursor_flag"], "the form's cursor hidden again")
 
         path = os.path.join(os.path.realpath(self.folder), PICKED)
         added = ms.queue_entry(path, b"J\x81RGEN O", delete_after_sent=True, can_untag=False)
