@@ -12,6 +12,7 @@
 #include "platform/program_path.h"
 #include "platform/terminal_device.h"
 #include "ui/file_picker.h"
+#include "ui/form_engine.h"
 #include "ui/framework.h"
 #include "ui/line_editor.h"
 #include "ui/pick_list.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
 
   console::Start_Console();
   ui::Start_Framework();
+  ui::Init_Form_Engine();
   // The picker's start-up comes after the editor's: its input boxes use the editor.
   ui::Init_Line_Editor();
   ui::Init_File_Picker();

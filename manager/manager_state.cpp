@@ -64,6 +64,15 @@ void Start_Manager() {
   ui::Place_Bar_Titles();
 }
 
+void Reopen_Queue_File_If_Replaced() {
+  ManagerStateRecord& state = Manager();
+  // A file that is not open is left to the next step's own report.
+  if (!state.QueueFile.Is_Open() || state.QueueFile.Is_Named_By(state.QueueFileName)) return;
+  // Nothing of ours is left to lose in the replaced file, so its close may fail.
+  state.QueueFile.Close();
+  Open_Queue_File(state);
+}
+
 void Write_Config_File() {
   ManagerStateRecord& state = Manager();
   if (state.ConfigFile.Is_Open()) platform::Fatal_If(state.ConfigFile.Close());

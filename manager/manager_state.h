@@ -34,6 +34,11 @@ ManagerStateRecord& Manager();
 // shows its error box and ends the program with exit code 0.
 void Start_Manager();
 
+// Opens the queue file again, as start-up does, when its name now leads to another file
+// than the one held open: the door rewrites the queue by renaming a new file over it, and
+// a record written into the old one would be lost with it.
+void Reopen_Queue_File_If_Replaced();
+
 // Writes the configuration as the config file's one record. Every step is a fatal stop
 // when it fails, and until the last one the old config file stays as it was.
 void Write_Config_File();

@@ -112,6 +112,13 @@ int RecordFile::Flush() {
   return DosOk;
 }
 
+bool RecordFile::Is_Named_By(const std::string& path) const {
+  if (Fd_ < 0) return false;
+  struct stat opened {}, named {};
+  if (fstat(Fd_, &opened) != 0 || stat(path.c_str(), &named) != 0) return false;
+  return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 int Delete_File(const std::string& path) {
   if (const int fault = Check_File_Fault(FileStep::Delete, path)) return fault;
   struct stat st {};

@@ -37,6 +37,9 @@ class RecordFile {
   bool At_End();
   // Forces what was written onto the disk.
   int Flush();
+  // True when Path names the file open here (the same device and inode); false when it is
+  // closed, or the name has been removed or another file renamed over it since it was opened.
+  bool Is_Named_By(const std::string& path) const;
 
   bool Is_Open() const { return Fd_ >= 0; }
   std::uint64_t Position() const { return Position_; }

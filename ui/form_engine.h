@@ -184,8 +184,9 @@ void Hide_Field_Message(std::uint8_t id);
 void Form_Beep();
 
 // Shows the error's text at column 1 of row 12, waits for a key and ends with exit code 10.
-[[noreturn]] void Form_Error(std::uint8_t number, double value = 0);
+// Value is the number the text names; Error 2 names two, the free amount and then Required.
+[[noreturn]] void Form_Error(std::uint8_t number, double value = 0, double required = 0);
 // The text an error shows.
-std::string Form_Error_Text(std::uint8_t number, double value);
+std::string Form_Error_Text(std::uint8_t number, double value, double required = 0);
 
 }  // namespace ui

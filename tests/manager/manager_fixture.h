@@ -23,6 +23,7 @@
 #include "tests/support/bios_keys.h"
 #include "tests/support/temp_folder.h"
 #include "ui/file_picker.h"
+#include "ui/form_engine.h"
 #include "ui/framework.h"
 #include "ui/line_editor.h"
 #include "ui/pick_list.h"
@@ -64,10 +65,12 @@ class ManagerTest : public ::testing::Test {
     manager::Reset_Manager();
     console::Reset_Console();
     ui::Reset_Framework();
+    ui::Reset_Form_Engine();
     platform::Install_Screen_Device(&device_);
     device_.On_Script_Exhausted([this] { Next_Stage(); });
     console::Start_Console();
     ui::Start_Framework();
+    ui::Init_Form_Engine();
     ui::Init_Line_Editor();
     ui::Init_File_Picker();
     ui::Pick_List_Defaults();
@@ -83,6 +86,7 @@ class ManagerTest : public ::testing::Test {
 
   void TearDown() override {
     manager::Reset_Manager();
+    ui::Reset_Form_Engine();
     ui::Reset_Framework();
     console::Reset_Console();
     platform::Install_Screen_Device(nullptr);

@@ -71,7 +71,7 @@ TEST_F(MenuTest, MainLoopRunsEveryItemAndEndsWithQuit) {
         Allow_End();
         manager::Start_Manager();
         Keys({Right, Enter,                          // Files
-              Enter,                                 // Add Files
+              Enter, Esc, Key('x'),                  // Add Files: the picker left, its box
               Down, Enter, Space, Enter,             // Remove Files: the first entry goes
               Right,                                 // Configure
               Enter, Esc, Down, Enter, Esc,          // the two path pickers, cancelled

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 
@@ -81,6 +82,22 @@ TEST_F(RecordFileTest, CreateEmptiesAnExistingFileAndRenameReplaces) {
   ASSERT_EQ(Rename_File(Folder / "A", Folder / "B"), 0);
   EXPECT_EQ(Read_File(Folder / "B"), "");
   EXPECT_FALSE(File_Exists(Folder / "A"));
+}
+
+TEST_F(RecordFileTest, IsNamedByTellsWhenTheNameNoLongerLeadsToTheOpenFile) {
+  Write_File(Folder / "Q.DAT", "abcd");
+  RecordFile file(4);
+  EXPECT_FALSE(file.Is_Named_By(Folder / "Q.DAT"));  // nothing open
+  ASSERT_EQ(file.Open(Folder / "Q.DAT"), 0);
+  EXPECT_TRUE(file.Is_Named_By(Folder / "Q.DAT"));
+  ASSERT_EQ(link((Folder / "Q.DAT").c_str(), (Folder / "LINK").c_str()), 0);
+  EXPECT_TRUE(file.Is_Named_By(Folder / "LINK"));  // the same file under another name
+
+  Write_File(Folder / "NEW", "efgh");
+  ASSERT_EQ(Rename_File(Folder / "NEW", Folder / "Q.DAT"), 0);
+  EXPECT_FALSE(file.Is_Named_By(Folder / "Q.DAT"));
+  ASSERT_EQ(Delete_File(Folder / "Q.DAT"), 0);
+  EXPECT_FALSE(file.Is_Named_By(Folder / "Q.DAT"));
 }
 
 TEST_F(RecordFileTest, SeamFailsOnlyTheChosenCallOnTheChosenPath) {
