@@ -117,9 +117,9 @@ extern std::uint8_t TableCount;
 extern std::array<std::unique_ptr<FormTable>, MaxTables + 1> Tables;  // 1..10
 extern bool FormFirstKey;
 
-// The current table; only after Create_Tables.
+// The current table; Error 14 before Create_Tables.
 FormTable& Current_Form();
-// Field Id of the current table; only for a number the field check has passed.
+// Field Id of the current table, after the field number check (Errors 14, 3 and 4).
 FormField& Form_Field(std::uint8_t id);
 
 // At start-up: table 1 current, no tables.
@@ -161,14 +161,19 @@ void Show_All_Fields();
 void Dispose_fields();
 
 // The input loop: edits the current table's fields from field Start until the form ends.
+// Error 3 before Create_Fields.
 void Run_Form(std::uint8_t start);
-// Leaves the current field (when its text passes) for Target; 0 ends the form.
+// Leaves the current field (when its text passes) for Target; 0 ends the form, and so does a
+// field that does not exist (it is left current, undrawn), whether named by Target or by the
+// enter hook.
 void Goto_Field(std::uint8_t target);
 
 // The picture and the text as drawn: always as long as the picture.
 std::string Merge_Field(const FormField& field, std::uint8_t padChar);
 std::uint8_t Count_Placeholders(std::string_view picture);
 bool Is_Placeholder(char c);
+
+// The operations below take a field number through the field number check.
 
 // The text of the variable (its first 80 characters); also puts the cursor at the end of the
 // field's current text.

@@ -21,7 +21,7 @@ constexpr std::uint8_t KeyCtrlRight = 244;
 
 constexpr const char* EraseQuestion = "Erase all entries!  Are you sure? (Y/N)";
 
-constexpr FormKeySet Key_Set(std::initializer_list<std::uint8_t> keys) {
+FormKeySet Key_Set(std::initializer_list<std::uint8_t> keys) {
   FormKeySet set;
   for (std::uint8_t key : keys) set.set(key);
   return set;
@@ -116,8 +116,9 @@ void Backspace_Key(FormField& field) {
     Delete_At(field.FieldText, field.CursorIndex - 1);
     --field.CursorIndex;
   } else {
+    const std::uint8_t before = field.CursorIndex;
     Cursor_Left(field);
-    Delete_At(field.FieldText, field.CursorIndex);
+    if (field.CursorIndex != before) Delete_At(field.FieldText, field.CursorIndex);
   }
 }
 
@@ -349,8 +350,9 @@ void One_Key() {
   Do_Action(action);
   if (!FormEnded && f != table.CurrentField) Goto_Field(f);
 
-  if (!FormEnded && key != 0) {
-    if (key == table.AcceptKey) {
+  if (!FormEnded) {
+    // 0 is no key, so it never accepts, and a filter stops it without a beep.
+    if (key != 0 && key == table.AcceptKey) {
       if (Check_Field(table.CurrentField) == 0) {
         Store_Field(table.CurrentField);
         FormEnded = true;
@@ -358,7 +360,7 @@ void One_Key() {
     } else {
       const FormField& field = Current_Field();
       if (Filters(field.AllowedKeys) && !field.AllowedKeys.test(key) && !FormEditKeys.test(key)) {
-        Form_Beep();
+        if (key != 0) Form_Beep();
         return;
       }
     }

@@ -5,9 +5,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <optional>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "manager/manager_state.h"
@@ -62,10 +63,6 @@ class AddFilesTest : public ManagerTest {
   }
 
   std::string Queue() const { return File(queue::QueueFileName); }
-  std::string Last_Record() const {
-    const std::string bytes = Queue();
-    return bytes.size() < RecordBytes ? std::string() : bytes.substr(bytes.size() - RecordBytes);
-  }
 
   std::string pickedPath_;
 };
