@@ -327,6 +327,9 @@ void Show_Field_Message(std::uint8_t id) {
   if (field.MessageX == 0)
     field.MessageX = static_cast<std::uint8_t>(std::max<std::size_t>(1, (console::ScreenColumns - text.size()) / 2));
   if (text.empty()) return;
+  // One message shows at a time; cells saved for an earlier one go back before new ones are
+  // saved, so none are lost.
+  if (Message.Held) console::Restore_Area(Message.X1, Message.Y, Message.X2, Message.Y, Message.Cells.data());
   // A message running past column 80 keeps only what fits the row, so the buffer of one row
   // always holds what it covers.
   Message.X1 = field.MessageX;

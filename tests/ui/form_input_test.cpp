@@ -203,6 +203,33 @@ TEST_F(FormInputTest, AltEAsksAndOnlyYesErasesEveryField) {
   Run_Form(2);
 }
 
+TEST_F(FormInputTest, TheLeftButtonMovesOnAndTheRightOneEndsOnlyWhenEscMay) {
+  using Event = platform::HeadlessDevice::MouseEvent;
+  device_.Set_Mouse_Present(true);
+  Start();
+  for (const bool escAllowed : {false, true}) {
+    SCOPED_TRACE(escAllowed);
+    const int beeps = device_.Beeps();
+    std::vector<std::string> values = {"", ""};
+    Column_Form(values, {"***", "***"});
+    Current_Form().FormEscAllowed = escAllowed;
+    Set_Accept_Key(13);
+    Keys({Key('a')});
+    device_.Queue_Mouse({Event::Down, platform::MouseLeft});
+    device_.Queue_Mouse({Event::Up, platform::MouseLeft});
+    device_.Queue_Key(Key('b'));
+    device_.Queue_Mouse({Event::Down, platform::MouseRight});
+    device_.Queue_Mouse({Event::Up, platform::MouseRight});
+    if (!escAllowed) Keys({Enter});
+    Run_Form(1);
+    EXPECT_EQ(values[0], "a");
+    EXPECT_EQ(Current_Form().CurrentField, 2);
+    EXPECT_EQ(values[1], escAllowed ? "" : "b");
+    EXPECT_EQ(device_.Beeps() - beeps, escAllowed ? 0 : 1);
+    Dispose_fields();
+  }
+}
+
 TEST_F(FormInputTest, AFilterOfDigitsLetsTheEditKeysThroughAndRefusedKeysAreSilent) {
   std::string value = "12";
   Create_Fields(1);
