@@ -1,9 +1,10 @@
-// Makes a ready door folder for trying the door at this terminal:
-//   givro_demo FOLDER GIVRO DSZ
-// links givro and dsz into FOLDER, queues a few sample files for the demo user, and writes
-// GIVRO.CFG, a welcome screen, a drop file for a local call and demo-dsz, which stands in
-// for the transfer by copying the files into FOLDER/received. An existing FOLDER is
-// filled again from scratch, so every run starts with the same queue.
+// Makes a ready door folder for trying the Manager and the door at this terminal:
+//   givro_demo FOLDER GIVRO DSZ GIVROMGR
+// links givro, dsz and givromgr into FOLDER, writes sample files to queue under
+// FOLDER/files, a queue holding one entry for another caller, GIVRO.CFG, a welcome screen,
+// a drop file for a local call by the demo user and demo-dsz, which stands in for the
+// transfer by copying the files into FOLDER/received. An existing FOLDER is filled again
+// from scratch, so every run starts from the same place.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,21 +21,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view DemoUser = "DEMO USER";
-
 struct SampleFile {
   const char* Name;
   std::size_t Size;
-  bool DeleteAfterSent;
-  bool CanUntag;
 };
 
+// Named for the choices a sysop makes when queueing them: RULES.TXT for a file the caller
+// may not untag, ONCEONLY.ZIP for one deleted once it was sent.
 constexpr SampleFile Samples[] = {
-    {"README.TXT", 2'400, false, true},
-    {"NEWS-2026.TXT", 14'000, false, true},
-    {"RULES.TXT", 3'100, false, false},   // the sysop wants every caller to take this one
-    {"ONCEONLY.ZIP", 180'000, true, true},  // removed from disk once it was sent
-    {"BIGFILE.ZIP", 1'500'000, false, true},
+    {"README.TXT", 2'400},
+    {"NEWS-2026.TXT", 14'000},
+    {"RULES.TXT", 3'100},
+    {"ONCEONLY.ZIP", 180'000},
+    {"BIGFILE.ZIP", 1'500'000},
 };
 
 // The demo's transfer program. A call at this terminal has no caller on the far side to
@@ -78,7 +77,7 @@ std::string WelcomeScreen() {
       {"1;33", "Welcome to the GIVRO demo"},
       {"0;37", ""},
       {"0;37", "The sysop queued these files for you. In Tag/Untag"},
-      {"0;37", "the arrows and SPACE pick them; RULES.TXT stays tagged."},
+      {"0;37", "the arrows and SPACE pick the ones you want."},
       {"0;37", "Files Info tells their size; Download sends them."},
   };
   int row = 3;
@@ -112,13 +111,14 @@ int Fail(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: givro_demo FOLDER GIVRO DSZ\n");
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: givro_demo FOLDER GIVRO DSZ GIVROMGR\n");
     return 2;
   }
   const fs::path folder = fs::absolute(argv[1]);
   const fs::path givro = fs::absolute(argv[2]);
   const fs::path dsz = fs::absolute(argv[3]);
+  const fs::path givromgr = fs::absolute(argv[4]);
   std::error_code error;
 
   fs::remove_all(folder, error);
@@ -129,6 +129,9 @@ int main(int argc, char** argv) {
   if (error) return Fail("cannot link givro: " + error.message());
   fs::create_symlink(dsz, folder / "dsz", error);
   if (error) return Fail("cannot link dsz: " + error.message());
+  // Started through this link, the Manager keeps its saved screens in the demo folder too.
+  fs::create_symlink(givromgr, folder / "givromgr", error);
+  if (error) return Fail("cannot link givromgr: " + error.message());
 
   // The queue and the configuration hold paths of at most 128 characters.
   if ((folder / "files" / "NEWS-2026.TXT").string().size() > queue::PathString::Max)
@@ -139,14 +142,9 @@ int main(int argc, char** argv) {
   for (const SampleFile& sample : Samples) {
     const fs::path path = folder / "files" / sample.Name;
     if (!WriteBytes(path, SampleText(sample))) return Fail("cannot write " + path.string());
-    queue::QueueEntry entry;
-    entry.FileName.Assign(path.string());
-    entry.UserName.Assign(DemoUser);
-    entry.DeleteAfterSent = sample.DeleteAfterSent;
-    entry.CanUntag = sample.CanUntag;
-    if (queue::Write_Entry(queueFile, entry) != 0) return Fail("cannot write GIVRO.DAT");
   }
-  // Someone else's entry, which the demo caller never sees and which outlives the download.
+  // The demo user's files are the sysop's to queue. Someone else's entry shows in Remove
+  // Files beside them; the demo caller never sees it, and it outlives the download.
   queue::QueueEntry other;
   other.FileName.Assign((folder / "files" / "README.TXT").string());
   other.UserName.Assign("ANOTHER CALLER");
