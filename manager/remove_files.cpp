@@ -52,6 +52,9 @@ std::string Remove_List_Line(const queue::QueueEntry& entry) {
 }
 
 void Remove_Files() {
+  // The door may have renamed a new queue file over the one opened at start-up; listing and
+  // rewriting the old one would bring back the entries the door removed.
+  Reopen_Queue_File_If_Replaced();
   platform::RecordFile& queueFile = Manager().QueueFile;
   std::uint64_t records = 0;
   platform::Fatal_If(queueFile.Size(records));

@@ -5,6 +5,7 @@
 
 #include "manager/manager_state.h"
 #include "manager/remove_files.h"
+#include "platform/record_file.h"
 #include "tests/manager/manager_fixture.h"
 #include "ui/screen.h"
 
@@ -71,6 +72,24 @@ TEST_F(RemoveFilesTest, EnterWithNothingTaggedKeepsTheSameRecords) {
   manager::Remove_Files();
   EXPECT_EQ(File("GIVRO.DAT"), Joined(records, {1, 2, 3}));
   EXPECT_TRUE(manager::Manager().QueueFile.Is_Open());
+}
+
+// The door rewrites the queue by renaming a new file over it while the Manager may hold
+// the old one open: the list and the rewrite must start from the door's file, or the
+// entries the door removed would come back.
+TEST_F(RemoveFilesTest, QueueFileReplacedSinceStartUpIsListedAndRewritten) {
+  const std::vector<std::string> records = Write_Queue(4);
+  Start_With_Config();
+  Write("GIVRODAT.TMP", Joined(records, {2, 3, 4}));
+  ASSERT_EQ(platform::Rename_File("GIVRODAT.TMP", "GIVRO.DAT"), 0);
+  std::string firstLine;
+  Then([&] {
+    firstLine = Shown(8);
+    Keys({Down, Space, Enter});
+  });
+  manager::Remove_Files();
+  EXPECT_NE(firstLine.find("F2.ZIP        -  U2"), std::string::npos) << firstLine;
+  EXPECT_EQ(File("GIVRO.DAT"), Joined(records, {2, 4}));
 }
 
 TEST_F(RemoveFilesTest, EmptyQueueOnlySaysSo) {
