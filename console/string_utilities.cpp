@@ -16,17 +16,6 @@ std::string_view Pascal(std::string_view s) { return s.substr(0, std::min(s.size
 
 bool Is_Digit(char ch) { return ch >= '0' && ch <= '9'; }
 
-// A signed decimal whole number filling all of S, in 32 bits.
-bool Parse_Long(std::string_view s, std::int32_t& value) {
-  if (!s.empty() && s.front() == '+') {
-    s.remove_prefix(1);
-    if (!s.empty() && s.front() == '-') return false;
-  }
-  const char* end = s.data() + s.size();
-  const auto [at, error] = std::from_chars(s.data(), end, value);
-  return error == std::errc() && at == end;
-}
-
 // Sign, digits, an optional fraction and an optional exponent, and nothing else.
 bool Is_Real_Syntax(std::string_view s) {
   std::size_t i = 0;
@@ -150,20 +139,41 @@ std::int16_t Text_To_Int(std::string_view S) {
 
 std::int32_t Text_To_Long(std::string_view S) {
   std::int32_t value = 0;
-  return Parse_Long(Pascal(S), value) ? value : 0;
+  return Parse_Long(S, value) ? value : 0;
 }
 
 double Text_To_Real(std::string_view S) {
+  double value = 0;
+  return Parse_Real(S, value) ? value : 0;
+}
+
+bool Parse_Long(std::string_view S, std::int32_t& Value) {
+  S = Pascal(S);
+  // from_chars takes no '+', so it is taken off here; "+-5" stays malformed.
+  if (!S.empty() && S.front() == '+') {
+    S.remove_prefix(1);
+    if (!S.empty() && S.front() == '-') return false;
+  }
+  std::int32_t value = 0;
+  const char* end = S.data() + S.size();
+  const auto [at, error] = std::from_chars(S.data(), end, value);
+  if (error != std::errc() || at != end) return false;
+  Value = value;
+  return true;
+}
+
+bool Parse_Real(std::string_view S, double& Value) {
   std::string text(Pascal(S));
-  if (text.empty()) return 0;
+  if (text.empty()) return false;
   if (text.front() == '.') text.insert(0, "0");
   if (text.size() >= 2 && text[0] == '-' && text[1] == '.') text.insert(1, "0");
   if (text.back() == '.') text.pop_back();
-  if (!Is_Real_Syntax(text)) return 0;
+  if (!Is_Real_Syntax(text)) return false;
   errno = 0;
   const double value = std::strtod(text.c_str(), nullptr);
-  if (errno == ERANGE && std::isinf(value)) return 0;
-  return value;
+  if (errno == ERANGE && std::isinf(value)) return false;
+  Value = value;
+  return true;
 }
 
 }  // namespace console

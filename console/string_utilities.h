@@ -33,7 +33,11 @@ std::string Real_To_Text(double R, std::uint8_t Decimals);
 // 16 bits of the 32-bit value.
 std::int16_t Text_To_Int(std::string_view S);
 std::int32_t Text_To_Long(std::string_view S);
-// Also accepts ".5", "-.5" and "12."; empty or malformed gives 0.
+// Also accepts ".5", "-.5" and "12."; empty, malformed or too large gives 0.
 double Text_To_Real(std::string_view S);
+// The conversions above, telling a failure from a text that reads as 0: false where they
+// give 0 for an empty, malformed or too large text, and Value is then left alone.
+bool Parse_Long(std::string_view S, std::int32_t& Value);
+bool Parse_Real(std::string_view S, double& Value);
 
 }  // namespace console

@@ -1,9 +1,6 @@
 #include "ui/form_values.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
 
 #include "console/keyboard.h"
 #include "console/screen_areas.h"
@@ -36,57 +33,6 @@ WholeKindLimits Limits_Of(FieldKind kind) {
 }
 
 bool Is_Whole_Kind(FieldKind kind) { return kind >= KindByte && kind <= KindLong; }
-
-bool Is_Digit(char ch) { return ch >= '0' && ch <= '9'; }
-
-// A signed decimal whole number filling all of S in 32 bits: what Text_To_Long takes, but
-// telling "0" from a failure, so that '-' alone or a number past 32 bits is refused instead
-// of being stored as 0.
-bool Parse_Whole(std::string_view s, std::int32_t& value) {
-  if (!s.empty() && s.front() == '+') {
-    s.remove_prefix(1);
-    if (!s.empty() && s.front() == '-') return false;
-  }
-  const char* end = s.data() + s.size();
-  const auto [at, error] = std::from_chars(s.data(), end, value);
-  return error == std::errc() && at == end;
-}
-
-// Sign, digits, an optional fraction and an optional exponent, and nothing else.
-bool Is_Real_Syntax(std::string_view s) {
-  std::size_t i = 0;
-  const auto digits = [&] {
-    const std::size_t start = i;
-    while (i < s.size() && Is_Digit(s[i])) ++i;
-    return i > start;
-  };
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  if (!digits()) return false;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    if (!digits()) return false;
-  }
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    if (!digits()) return false;
-  }
-  return i == s.size();
-}
-
-// A decimal real as Text_To_Real reads it ('.5', '-.5' and '12.' included), but failing
-// where Text_To_Real would give 0 for a malformed or overflowing text, so that what passes
-// the check is exactly what the store converts.
-bool Parse_Real(std::string_view s, double& value) {
-  std::string text(s);
-  if (text.empty()) return false;
-  if (text.front() == '.') text.insert(0, "0");
-  if (text.size() >= 2 && text[0] == '-' && text[1] == '.') text.insert(1, "0");
-  if (text.back() == '.') text.pop_back();
-  if (!Is_Real_Syntax(text)) return false;
-  value = std::strtod(text.c_str(), nullptr);
-  return std::isfinite(value);
-}
 
 // A real field's text with its picture's literals (the decimal point of fixed decimals)
 // in place and the pad characters around it gone.
@@ -124,7 +70,7 @@ std::uint8_t Show_Prompt(const FormTable& table, std::string_view text) {
 std::uint8_t Check_Whole(const FormField& field, const FormTable& table) {
   const std::string& text = field.FieldText;
   std::int32_t value = 0;
-  if (!(text.empty() && field.ZeroAsBlank) && !Parse_Whole(text, value)) {
+  if (!(text.empty() && field.ZeroAsBlank) && !console::Parse_Long(text, value)) {
     return Prompt_Result(Invalid_Number_Prompt(table));
   }
   const WholeKindLimits limits = Limits_Of(field.Kind);
@@ -139,7 +85,7 @@ std::uint8_t Check_Real(const FormField& field, const FormTable& table) {
   double value = 0;
   // An empty text means zero, as it does for the whole-number kinds; without this a zero
   // shown blank could fail its own check.
-  if (!(field.FieldText.empty() && field.ZeroAsBlank) && !Parse_Real(Real_Text(field, table), value)) {
+  if (!(field.FieldText.empty() && field.ZeroAsBlank) && !console::Parse_Real(Real_Text(field, table), value)) {
     return Prompt_Result(Invalid_Number_Prompt(table));
   }
   if (value >= field.MinReal && value <= field.MaxReal) return 0;
@@ -155,6 +101,18 @@ std::uint8_t Check_Date(const FormField& field, const FormTable& table) {
   if (day >= field.MinDate && day <= field.MaxDate) return 0;
   return Prompt_Result(Range_Prompt(table, Date_To_Text(field.MinDate, field.DateFormat),
                                     Date_To_Text(field.MaxDate, field.DateFormat)));
+}
+
+// The whole-number kinds differ only in the variable's type; their bounds are kept widened
+// to 32 bits.
+template <typename Value>
+void Bind_Whole_Field(std::uint8_t id, FieldKind kind, Value* FieldTarget::*slot, Value& target,
+                      std::string_view picture, Value maxValue, Value minValue) {
+  FormField& field = Start_Binding(id, kind, picture);
+  field.Target.*slot = &target;
+  field.MaxValue = maxValue;
+  field.MinValue = minValue;
+  Finish_Binding(id);
 }
 
 }  // namespace
@@ -239,38 +197,22 @@ std::uint8_t Range_Prompt(const FormTable& table, std::string_view low, std::str
 
 void Bind_Byte_Field(std::uint8_t id, std::uint8_t& target, std::string_view picture, std::uint8_t maxValue,
                      std::uint8_t minValue) {
-  FormField& field = Start_Binding(id, KindByte, picture);
-  field.Target.Byte = &target;
-  field.MaxValue = maxValue;
-  field.MinValue = minValue;
-  Finish_Binding(id);
+  Bind_Whole_Field(id, KindByte, &FieldTarget::Byte, target, picture, maxValue, minValue);
 }
 
 void Bind_Word_Field(std::uint8_t id, std::uint16_t& target, std::string_view picture, std::uint16_t maxValue,
                      std::uint16_t minValue) {
-  FormField& field = Start_Binding(id, KindWord, picture);
-  field.Target.Word = &target;
-  field.MaxValue = maxValue;
-  field.MinValue = minValue;
-  Finish_Binding(id);
+  Bind_Whole_Field(id, KindWord, &FieldTarget::Word, target, picture, maxValue, minValue);
 }
 
 void Bind_Int_Field(std::uint8_t id, std::int16_t& target, std::string_view picture, std::int16_t maxValue,
                     std::int16_t minValue) {
-  FormField& field = Start_Binding(id, KindInt, picture);
-  field.Target.Int = &target;
-  field.MaxValue = maxValue;
-  field.MinValue = minValue;
-  Finish_Binding(id);
+  Bind_Whole_Field(id, KindInt, &FieldTarget::Int, target, picture, maxValue, minValue);
 }
 
 void Bind_Long_Field(std::uint8_t id, std::int32_t& target, std::string_view picture, std::int32_t maxValue,
                      std::int32_t minValue) {
-  FormField& field = Start_Binding(id, KindLong, picture);
-  field.Target.Long = &target;
-  field.MaxValue = maxValue;
-  field.MinValue = minValue;
-  Finish_Binding(id);
+  Bind_Whole_Field(id, KindLong, &FieldTarget::Long, target, picture, maxValue, minValue);
 }
 
 void Bind_Real_Field(std::uint8_t id, double& target, std::string_view picture, double maxValue, double minValue,

@@ -119,5 +119,31 @@ TEST(NumberTextTest, TextToReal) {
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(Text_To_Real(c.s), c.value) << "'" << c.s << "'";
 }
 
+// What the conversions read as 0 because it is no number fails here, and leaves the value.
+TEST(NumberTextTest, ParseTellsAFailureFromZero) {
+  struct Case {
+    std::string s;
+    bool ok;
+  } cases[] = {
+      {"0", true}, {"-0", true}, {"+7", true}, {"", false}, {"-", false}, {"12a", false}, {"2147483648", false},
+  };
+  for (const Case& c : cases) {
+    std::int32_t value = 99;
+    EXPECT_EQ(Parse_Long(c.s, value), c.ok) << "'" << c.s << "'";
+    EXPECT_EQ(value, c.ok ? Text_To_Long(c.s) : 99) << "'" << c.s << "'";
+  }
+  struct RealCase {
+    std::string s;
+    bool ok;
+  } reals[] = {
+      {"0", true}, {".", true}, {"-.5", true}, {"1e-400", true}, {"", false}, {"1.2.3", false}, {"1e999", false},
+  };
+  for (const RealCase& c : reals) {
+    double value = 99;
+    EXPECT_EQ(Parse_Real(c.s, value), c.ok) << "'" << c.s << "'";
+    EXPECT_DOUBLE_EQ(value, c.ok ? Text_To_Real(c.s) : 99) << "'" << c.s << "'";
+  }
+}
+
 }  // namespace
 }  // namespace console
