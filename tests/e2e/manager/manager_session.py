@@ -41,6 +41,39 @@ SELECTED_ITEM = (1, 7)
 PLAIN = (7, 0)
 BOX_TEXT = (14, 4)
 
+# The file picker's box with the settings the Manager's flows give it: five columns of 14
+# from column 5, list rows 10 to 17; the highlighted entry in BarFg on BarBg.
+PICKER_COLUMNS = [5 + 14 * i for i in range(5)]
+PICKER_ROWS = range(10, 18)
+PICKER_BAR = (1, 7)
+
+
+def listed(session, screen):
+    """The names the picker shows, in their order, with (column, row) of each."""
+    names = []
+    for row in PICKER_ROWS:
+        for column in PICKER_COLUMNS:
+            name = session.text_at(column + 1, row, 12, screen).strip()
+            if name:
+                names.append((name, column, row))
+    return names
+
+
+def pick(session, name):
+    """Moves the picker's bar onto name with Right and Left and presses Enter, which chooses
+    a file or opens a folder."""
+    screen = session.wait_for(lambda sc: name in [n for n, _, _ in listed(session, sc)], f"{name!r} listed")
+    entries = listed(session, screen)
+    cells = session.coloured()
+    current = next(i for i, (_, column, row) in enumerate(entries)
+                   if cells[row - 1][column].colours() == PICKER_BAR)
+    target = next(i for i, (n, _, _) in enumerate(entries) if n == name)
+    for _ in range(abs(target - current)):
+        session.keys("Right" if target > current else "Left")
+    _, column, row = entries[target]
+    session.wait_for_cell(column + 1, row, lambda c: c.colours() == PICKER_BAR, f"{name!r} highlighted")
+    session.keys("Enter")
+
 
 def program():
     if PROGRAM is None:

@@ -6,44 +6,13 @@ import os
 
 import manager_session as ms
 
-# The picker's box with the Manager's settings: five columns of 14 from column 5, list
-# rows 10 to 17; the highlighted entry in BarFg on BarBg.
-LIST_COLUMNS = [5 + 14 * i for i in range(5)]
-LIST_ROWS = range(10, 18)
-BAR = (1, 7)
-
 PICKED = "upload.zip"
 EXISTING = ms.queue_entry("/srv/files/OLD.ZIP", "GUEST", delete_after_sent=True)
 DELETE_QUESTION = " Delete file after sent - [Y/N] "
 UNTAG_QUESTION = " Can file be untagged - [Y/N] "
 
 
-def listed(session, screen):
-    """The names the picker shows, in their order, with (column, row) of each."""
-    names = []
-    for row in LIST_ROWS:
-        for column in LIST_COLUMNS:
-            name = session.text_at(column + 1, row, 12, screen).strip()
-            if name:
-                names.append((name, column, row))
-    return names
-
-
 class AddFiles(ms.ManagerTest):
-    def pick(self, s, name):
-        """Moves the picker's bar onto name with Right and Left and chooses it with Enter."""
-        screen = s.wait_for(lambda sc: name in [n for n, _, _ in listed(s, sc)], f"{name!r} listed")
-        entries = listed(s, screen)
-        cells = s.coloured()
-        current = next(i for i, (_, column, row) in enumerate(entries)
-                       if cells[row - 1][column].colours() == BAR)
-        target = next(i for i, (n, _, _) in enumerate(entries) if n == name)
-        for _ in range(abs(target - current)):
-            s.keys("Right" if target > current else "Left")
-        _, column, row = entries[target]
-        s.wait_for_cell(column + 1, row, lambda c: c.colours() == BAR, f"{name!r} highlighted")
-        s.keys("Enter")
-
     def test_picked_file_typed_name_and_answers_are_appended_to_the_queue(self):
         self.write(PICKED, b"PK\x03\x04")
         self.write("GIVRO.DAT", EXISTING)
@@ -55,7 +24,7 @@ class AddFiles(ms.ManagerTest):
         s.keys("Down")
         before = s.wait_item("Files", "Add Files")
         s.keys("Enter")
-        self.pick(s, PICKED)
+        ms.pick(s, PICKED)
 
         # The window over the desktop, its field just inside the frame; a-z become capitals
         # as they are typed, the u-umlaut stays small.

@@ -8,11 +8,6 @@ import shutil
 
 import manager_session as ms
 
-# The picker's box with the Manager's settings: five columns of 14 from column 5, list
-# rows 10 to 17; the highlighted entry in BarFg on BarBg.
-LIST_COLUMNS = [5 + 14 * i for i in range(5)]
-LIST_ROWS = range(10, 18)
-BAR = (1, 7)
 # The colour chooser's grid: foreground f in column 34 + f, background b in row 9 + b.
 COLUMN_MARKER_ROW = 8
 ROW_MARKER_COLUMN = 33
@@ -27,33 +22,7 @@ HINTS = {
 DSZ_BINARY = None
 
 
-def listed(session, screen):
-    """The names the picker shows, in their order, with (column, row) of each."""
-    names = []
-    for row in LIST_ROWS:
-        for column in LIST_COLUMNS:
-            name = session.text_at(column + 1, row, 12, screen).strip()
-            if name:
-                names.append((name, column, row))
-    return names
-
-
 class Configure(ms.ManagerTest):
-    def walk_to(self, s, name):
-        """Moves the picker's bar onto name with Left and Right and opens it with Enter."""
-        screen = s.wait_for(lambda sc: name in [n for n, _, _ in listed(s, sc)], f"{name!r} listed")
-        entries = listed(s, screen)
-        cells = s.coloured()
-        current = next(i for i, (_, column, row) in enumerate(entries)
-                       if cells[row - 1][column].colours() == BAR)
-        target = next(i for i, (n, _, _) in enumerate(entries) if n == name)
-        step = "Right" if target > current else "Left"
-        for _ in range(abs(target - current)):
-            s.keys(step)
-        _, column, row = entries[target]
-        s.wait_for_cell(column + 1, row, lambda c: c.colours() == BAR, f"{name!r} highlighted")
-        s.keys("Enter")
-
     def open_item(self, s, item):
         """From the Configure pull-down on the item before."""
         s.keys("Down")
@@ -85,12 +54,12 @@ class Configure(ms.ManagerTest):
         # Nothing set yet: the hint says so while the picker lists the door folder, which
         # holds no DSZ.* file, only the way up.
         self.open_item(s, "DSZ Path")
-        screen = s.wait_for(lambda sc: [n for n, _, _ in listed(s, sc)] == [".."], "the door folder listed")
+        screen = s.wait_for(lambda sc: [n for n, _, _ in ms.listed(s, sc)] == [".."], "the door folder listed")
         self.assertEqual(s.hint(screen), "Current path:")
-        self.walk_to(s, "..")
-        self.walk_to(s, "..")
-        self.walk_to(s, "protocols")
-        self.walk_to(s, "dsz")
+        ms.pick(s, "..")
+        ms.pick(s, "..")
+        ms.pick(s, "protocols")
+        ms.pick(s, "dsz")
         self.back_on(s, "DSZ Path")
 
         # Opened again, the hint shows the chosen path; Esc keeps it.

@@ -19,7 +19,6 @@ sys.path.insert(0, os.path.join(HERE, "..", "manager"))
 import door_harness as dh  # noqa: E402
 import manager_session as ms  # noqa: E402
 import zmodem_caller  # noqa: E402
-from test_configure import BAR, listed  # noqa: E402
 
 ADD_FILES_HINT = ms.HINTS["Add Files"]
 DSZ_HINT = "Path to DSZ.COM"
@@ -70,28 +69,14 @@ class WholeRoad(ms.ManagerTest):
 
     # --- the sysop ---------------------------------------------------------------------
 
-    def pick(self, s, name):
-        """Moves the picker's bar onto name and presses Enter."""
-        screen = s.wait_for(lambda sc: name in [n for n, _, _ in listed(s, sc)], f"{name!r} listed")
-        entries = listed(s, screen)
-        cells = s.coloured()
-        current = next(i for i, (_, column, row) in enumerate(entries)
-                       if cells[row - 1][column].colours() == BAR)
-        target = next(i for i, (n, _, _) in enumerate(entries) if n == name)
-        for _ in range(abs(target - current)):
-            s.keys("Right" if target > current else "Left")
-        _, column, row = entries[target]
-        s.wait_for_cell(column + 1, row, lambda c: c.colours() == BAR, f"{name!r} highlighted")
-        s.keys("Enter")
-
     def add_file(self, s, name, user, delete_after_sent, can_untag):
         """From the Files pull-down on Add Files: queues files/name for user."""
         s.keys("Enter")
-        screen = s.wait_for(lambda sc: ".." in [n for n, _, _ in listed(s, sc)], "the picker")
+        screen = s.wait_for(lambda sc: ".." in [n for n, _, _ in ms.listed(s, sc)], "the picker")
         # The picker may open where it was left, in files/, or again in the door folder.
-        if name not in [n for n, _, _ in listed(s, screen)]:
-            self.pick(s, "files")
-        self.pick(s, name)
+        if name not in [n for n, _, _ in ms.listed(s, screen)]:
+            ms.pick(s, "files")
+        ms.pick(s, name)
         s.wait_for_text(USER_WINDOW_TITLE)
         s.type(user)
         s.wait_for_text(user.upper())
@@ -113,7 +98,7 @@ class WholeRoad(ms.ManagerTest):
         s.keys("Down")
         s.wait_item("Configure", "DSZ Path")
         s.keys("Enter")
-        self.pick(s, "dsz")
+        ms.pick(s, "dsz")
         s.wait_hint(DSZ_HINT)
         s.wait_item("Configure", "DSZ Path")
 
