@@ -238,21 +238,20 @@ void Do_Action(std::uint8_t action) {
   }
 }
 
-// Enters field E and whatever fields the enter hook sends on to. A field number that does not
-// exist ends the form there, the number left current and nothing drawn.
+// Enters field E and whatever fields the enter hook sends on to; the hook sees every number,
+// so it may turn one that does not exist into one that does. Settling on a field that does
+// not exist ends the form there, the number left current and nothing drawn: no key could be
+// taken for it.
 void Enter_Fields(std::uint8_t e) {
   FormTable& table = Current_Form();
   do {
     table.CurrentField = e;
-    if (!Valid_Field(e)) {
-      FormEnded = true;
-      return;
-    }
     std::uint8_t action = 0;
     if (table.EnterFieldHook) table.EnterFieldHook(e, action);
     Do_Action(action);
     if (FormEnded) return;
   } while (e != table.CurrentField);
+  if (!Valid_Field(table.CurrentField)) FormEnded = true;
 }
 
 void Show_Current_Field() {

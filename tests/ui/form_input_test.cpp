@@ -473,14 +473,15 @@ TEST_F(FormInputTest, HooksRedirectKeepAndEnd) {
   EXPECT_EQ(Form_Field(3).FieldText, "z");
   Dispose_fields();
 
-  // An enter hook that names a field that does not exist ends the form there.
+  // An enter hook that names a field that does not exist ends the form there, after the
+  // hook saw that number too.
   Entered.clear();
   RedirectTo = 9;
   Column_Form(values, {"***", "***", "***"});
   Current_Form().EnterFieldHook = Record_And_Redirect;
   Keys({Key('a'), Tab});
   Run_Form(1);
-  EXPECT_EQ(Entered, (std::vector<int>{1, 2}));
+  EXPECT_EQ(Entered, (std::vector<int>{1, 2, 9}));
   EXPECT_EQ(Current_Form().CurrentField, 9);
   EXPECT_EQ(values[0], "a");
   Dispose_fields();
@@ -513,6 +514,21 @@ TEST_F(FormInputTest, HooksRedirectKeepAndEnd) {
   EXPECT_EQ(Form_Field(2).FieldText, "two");
   EXPECT_EQ(Text(6, 10, 14), std::string("two") + Pad + Pad);
   EXPECT_EQ(values[1], "two");
+}
+
+TEST_F(FormInputTest, TheEnterHookMayTurnAFieldThatDoesNotExistIntoOneThatDoes) {
+  std::vector<std::string> values = {"", "", ""};
+  Entered.clear();
+  RedirectFrom = 9;
+  RedirectTo = 3;
+  Column_Form(values, {"***", "***", "***"});
+  Form_Field(1).NextField = 9;  // set directly, past the checks of Add_Field
+  Current_Form().EnterFieldHook = Record_And_Redirect;
+  Keys({Key('a'), Tab, Key('z'), Esc});
+  Run_Form(1);
+  EXPECT_EQ(Entered, (std::vector<int>{1, 9, 3}));
+  EXPECT_EQ(Current_Form().CurrentField, 3);
+  EXPECT_EQ(Form_Field(3).FieldText, "z");
 }
 
 }  // namespace
