@@ -8,7 +8,7 @@
 
 #include "console/screen_areas.h"
 #include "platform/free_memory.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/ui/form_fixture.h"
 #include "ui/framework.h"
 
 namespace ui {
@@ -16,17 +16,7 @@ namespace {
 
 const char Pad = '\xFA';
 
-class FormEngineTest : public UiTest {
- protected:
-  void SetUp() override {
-    UiTest::SetUp();
-    Init_Form_Engine();
-  }
-  void TearDown() override {
-    Reset_Form_Engine();
-    UiTest::TearDown();
-  }
-};
+using FormEngineTest = FormTest;
 
 // Set by the death tests' end procedure, which reports what the user saw while the program
 // waited for the key.
@@ -223,9 +213,7 @@ TEST_F(FormEngineTest, MergedTextAndCursorAtTheEnd) {
 
 TEST_F(FormEngineTest, TextCheckAndStore) {
   std::string value = "old";
-  Create_Fields(1);
-  Add_Field(1, 1, 1, 1, 1, 1, 1);
-  Bind_String_Field(1, value, "*****");
+  One_Field_Form(value, "*****");
   FormField& field = Form_Field(1);
   field.FieldText.clear();
   EXPECT_EQ(Check_Field(1), 0);
@@ -271,9 +259,7 @@ TEST_F(FormEngineTest, MessageCentredWhileTheFieldIsEditedThenTheCellsComeBack) 
   std::string s;
   Paint_Pattern();
   const auto before = Snapshot();
-  Create_Fields(1);
-  Add_Field(1, 1, 1, 1, 1, 1, 1);
-  Bind_String_Field(1, s, "***");
+  One_Field_Form(s, "***");
   FormField& field = Form_Field(1);
   field.MessageText = "Type a name";
   field.MessageX = 0;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,7 +7,7 @@
 #include "console/keyboard.h"
 #include "console/screen_areas.h"
 #include "tests/support/bios_keys.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/ui/form_fixture.h"
 #include "ui/form_engine.h"
 
 namespace ui {
@@ -37,29 +36,14 @@ const platform::BiosKey F10 = Scan(0x44);
 
 const char Pad = '\xFA';
 
-class FormInputTest : public UiTest {
+class FormInputTest : public FormTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
-    Init_Form_Engine();
-    device_.On_Script_Exhausted([this] {
-      if (stages_.empty()) {
-        std::fputs("form test: the form waits for a key the test did not queue\n", stderr);
-        std::abort();
-      }
-      auto stage = std::move(stages_.front());
-      stages_.pop_front();
-      stage();
-    });
-  }
-  void TearDown() override {
-    Reset_Form_Engine();
-    UiTest::TearDown();
+    FormTest::SetUp();
+    Run_Stages_At_Waits("the form");
   }
 
   void Keys(std::initializer_list<platform::BiosKey> keys) { test_support::Queue_Keys(device_, keys); }
-  // Runs when the form waits with the keys used up.
-  void Then(std::function<void()> stage) { stages_.push_back(std::move(stage)); }
 
   // The Manager's user-name form.
   void Name_Form(std::string& name) {
@@ -86,8 +70,6 @@ class FormInputTest : public UiTest {
       Bind_String_Field(id, values[id - 1u], pictures[id - 1u]);
     }
   }
-
-  std::deque<std::function<void()>> stages_;
 };
 
 TEST_F(FormInputTest, NameFormUpperCasesTheNameAndEnterStoresIt) {
@@ -128,9 +110,7 @@ TEST_F(FormInputTest, TheAcceptKeyIsComparedOnTheCodeAlone) {
   // 196 is F10's code and also the character 196 typed.
   for (const platform::BiosKey accept : {F10, Key('\xC4')}) {
     std::string value;
-    Create_Fields(1);
-    Add_Field(1, 1, 1, 1, 1, 10, 5);
-    Bind_String_Field(1, value, "*****");
+    One_Field_Form(value, "*****");
     device_.Queue_Text("ab");
     Keys({accept});
     Run_Form(1);
@@ -142,9 +122,7 @@ TEST_F(FormInputTest, TheAcceptKeyIsComparedOnTheCodeAlone) {
 
 TEST_F(FormInputTest, EscEndsWithoutStoringTheCurrentField) {
   std::string value = "old";
-  Create_Fields(1);
-  Add_Field(1, 1, 1, 1, 1, 10, 5);
-  Bind_String_Field(1, value, "*****");
+  One_Field_Form(value, "*****");
   device_.Queue_Text("er");
   Keys({Esc});
   Run_Form(1);
@@ -154,9 +132,7 @@ TEST_F(FormInputTest, EscEndsWithoutStoringTheCurrentField) {
 
 TEST_F(FormInputTest, AltDEmptiesTheFieldAndItsVariableAtOnce) {
   std::string value = "keep";
-  Create_Fields(1);
-  Add_Field(1, 1, 1, 1, 1, 10, 5);
-  Bind_String_Field(1, value, "******");
+  One_Field_Form(value, "******");
   Keys({AltD});
   Then([&] {
     EXPECT_EQ(value, "");
@@ -232,9 +208,7 @@ TEST_F(FormInputTest, TheLeftButtonMovesOnAndTheRightOneEndsOnlyWhenEscMay) {
 
 TEST_F(FormInputTest, AFilterOfDigitsLetsTheEditKeysThroughAndRefusedKeysAreSilent) {
   std::string value = "12";
-  Create_Fields(1);
-  Add_Field(1, 1, 1, 1, 1, 10, 5);
-  Bind_String_Field(1, value, "#####");
+  One_Field_Form(value, "#####");
   FormField& field = Form_Field(1);
   field.AllowedKeys.reset();
   for (char c = '0'; c <= '9'; ++c) field.AllowedKeys.set(static_cast<std::uint8_t>(c));
@@ -294,9 +268,7 @@ TEST_F(FormInputTest, EditingKeys) {
     SCOPED_TRACE(c.Name);
     const int beeps = device_.Beeps();
     std::string value = c.Text;
-    Create_Fields(1);
-    Add_Field(1, 1, 1, 1, 1, 10, 5);
-    Bind_String_Field(1, value, c.Picture);
+    One_Field_Form(value, c.Picture);
     Form_Field(1).RightJustify = c.Right;
     Cursor_To_End(1);
     test_support::Queue_Keys(device_, c.Keys);
@@ -321,9 +293,7 @@ TEST_F(FormInputTest, EraseOnFirstKeyEmptiesTheTextOnlyForAFirstTypedKey) {
   };
   for (const auto& c : cases) {
     std::string value = "old";
-    Create_Fields(1);
-    Add_Field(1, 1, 1, 1, 1, 10, 5);
-    Bind_String_Field(1, value, "*****");
+    One_Field_Form(value, "*****");
     Form_Field(1).EraseOnFirstKey = true;
     test_support::Queue_Keys(device_, c.Keys);
     Keys({Esc});
@@ -343,9 +313,7 @@ TEST_F(FormInputTest, InsAndTheStartOfTheFormShowTheModeInTheCursor) {
   console::Cursor_Off();
 
   std::string value = "ab";
-  Create_Fields(1);
-  Add_Field(1, 1, 1, 1, 1, 10, 5);
-  Bind_String_Field(1, value, "*****");
+  One_Field_Form(value, "*****");
   Then([&] {
     std::uint8_t c, r, top, bottom;
     console::Get_Cursor(c, r, top, bottom);
