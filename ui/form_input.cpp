@@ -417,7 +417,7 @@ void Goto_Field(std::uint8_t target) {
     return;
   }
   Enter_Fields(target);
-  Show_Current_Field();
+  if (!FormEnded) Show_Current_Field();
 }
 
 void Run_Form(std::uint8_t start) {

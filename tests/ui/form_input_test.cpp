@@ -409,6 +409,9 @@ void Record_And_Redirect(std::uint8_t& field, std::uint8_t&) {
   if (field == RedirectFrom) field = RedirectTo;
 }
 void Stay_In_Field(std::uint8_t& field, std::uint8_t&) { field = 0; }
+void End_On_Field_Two(std::uint8_t& field, std::uint8_t& action) {
+  if (field == 2) action = ActionShowAllAndEnd;
+}
 void Keys_Of_Hook(std::uint8_t& key, std::uint8_t& field, std::uint8_t& action) {
   if (key == 'q') action = ActionShowAllAndEnd;
   if (key == '>') {
@@ -497,6 +500,21 @@ TEST_F(FormInputTest, TheEnterHookMayTurnAFieldThatDoesNotExistIntoOneThatDoes) 
   EXPECT_EQ(Entered, (std::vector<int>{1, 9, 3}));
   EXPECT_EQ(Current_Form().CurrentField, 3);
   EXPECT_EQ(Form_Field(3).FieldText, "z");
+}
+
+TEST_F(FormInputTest, AFieldWhoseEnterHookEndsTheFormIsNotShownAsEntered) {
+  std::vector<std::string> values = {"", ""};
+  Column_Form(values, {"***", "***"});
+  FormField& second = Form_Field(2);
+  second.MessageText = "Hint";
+  second.MessageX = 0;  // centred when it is first shown
+  second.MessageY = 20;
+  Current_Form().EnterFieldHook = End_On_Field_Two;
+  Keys({Key('a'), Tab});
+  Run_Form(1);
+  EXPECT_EQ(values[0], "a");
+  EXPECT_EQ(Current_Form().CurrentField, 2);
+  EXPECT_EQ(second.MessageX, 0) << "the message was shown";
 }
 
 }  // namespace
