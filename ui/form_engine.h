@@ -167,8 +167,8 @@ void Dispose_fields();
 // Error 3 before Create_Fields.
 void Run_Form(std::uint8_t start);
 // Leaves the current field (when its text passes) for Target; 0 ends the form, and so does a
-// field that does not exist (it is left current, undrawn), whether named by Target or by the
-// enter hook.
+// field that does not exist (it is left current, undrawn) once the enter hook, which sees that
+// number too, has not sent the user on to one that does.
 void Goto_Field(std::uint8_t target);
 
 // The picture and the text as drawn: always as long as the picture.

@@ -272,6 +272,33 @@ TEST_F(FormEngineTest, MessageCentredWhileTheFieldIsEditedThenTheCellsComeBack) 
   EXPECT_TRUE(Same_Cells(before, Snapshot()));
 }
 
+TEST_F(FormEngineTest, MessagesOfAnyLengthPutBackEveryCellTheyCovered) {
+  std::string a, b;
+  Paint_Pattern();
+  const auto before = Snapshot();
+  Create_Fields(2);
+  Add_Field(1, 2, 2, 2, 2, 1, 1);
+  Add_Field(2, 1, 1, 1, 1, 1, 2);
+  Bind_String_Field(1, a, "***");
+  Bind_String_Field(2, b, "***");
+  FormField& wide = Form_Field(1);
+  wide.MessageText = std::string(80, 'w');
+  wide.MessageX = 0;
+  wide.MessageY = 20;
+  FormField& late = Form_Field(2);
+  late.MessageText = "A hint that runs past the edge";
+  late.MessageX = 70;
+  late.MessageY = 21;
+
+  Show_Field_Message(1);
+  EXPECT_EQ(wide.MessageX, 1);  // centring an 80-character message leaves no room beside it
+  EXPECT_EQ(Text(20), std::string(80, 'w'));
+  Show_Field_Message(2);  // the first one still showing
+  EXPECT_EQ(Text(21, 70, 80), "A hint that");
+  Hide_Field_Message(2);
+  EXPECT_TRUE(Same_Cells(before, Snapshot()));
+}
+
 void Custom_Field_Hook(std::uint8_t&, std::uint8_t& action) { action = 99; }
 void Custom_Key_Hook(std::uint8_t&, std::uint8_t&, std::uint8_t&) {}
 void Custom_Insert_Hook(bool) {}

@@ -261,6 +261,9 @@ TEST_F(FormInputTest, EditingKeys) {
       {"right-justified overwrite in front", "####", "12", true, {Ins, Left, Left, Key('9')}, "912", pad + "912", 0},
       {"right-justified full field", "###", "123", true, {Home, Ins, Key('9')}, "923", "923", 0},
       {"right-justified insert into a full field", "###", "123", true, {Key('4')}, "123", "", 1},
+      // Bound with a text longer than the field, whose replacing leaves the cursor past the text.
+      {"overwrite adds nothing to a full field", "#", "12", true, {Key('5'), Ins, Key('6')}, "5", "5", 1},
+      {"a picture of literals takes no key", "--", "", false, {Key('x')}, "", "--", 1},
       {"an unknown extended key beeps", "***", "", false, {Scan(0x3B)}, "", "", 1},
       {"control characters do nothing", "***", "", false, {Key('\x01')}, "", "", 0},
   };
@@ -412,6 +415,9 @@ void Stay_In_Field(std::uint8_t& field, std::uint8_t&) { field = 0; }
 void End_On_Field_Two(std::uint8_t& field, std::uint8_t& action) {
   if (field == 2) action = ActionShowAllAndEnd;
 }
+void X_Is_No_Key(std::uint8_t& key, std::uint8_t&, std::uint8_t&) {
+  if (key == 'x') key = 0;
+}
 void Keys_Of_Hook(std::uint8_t& key, std::uint8_t& field, std::uint8_t& action) {
   if (key == 'q') action = ActionShowAllAndEnd;
   if (key == '>') {
@@ -515,6 +521,17 @@ TEST_F(FormInputTest, AFieldWhoseEnterHookEndsTheFormIsNotShownAsEntered) {
   EXPECT_EQ(values[0], "a");
   EXPECT_EQ(Current_Form().CurrentField, 2);
   EXPECT_EQ(second.MessageX, 0) << "the message was shown";
+}
+
+TEST_F(FormInputTest, AKeyAHookTurnedIntoNoKeyNeverAccepts) {
+  std::string value = "old";
+  One_Field_Form(value, "*****");
+  Set_Accept_Key(0);
+  Current_Form().FormKeyHook = X_Is_No_Key;
+  Keys({Key('a'), Key('x'), Esc});
+  Run_Form(1);
+  EXPECT_EQ(value, "old");
+  EXPECT_EQ(Form_Field(1).FieldText, "olda");
 }
 
 }  // namespace
