@@ -9,8 +9,12 @@ namespace console {
 
 // Codes of the keys the Manager's lists and editors act on: an extended key gives its scan
 // code + 128.
+inline constexpr std::uint8_t KeyBackspace = 8;
+inline constexpr std::uint8_t KeyTab = 9;
 inline constexpr std::uint8_t KeyEnter = 13;
 inline constexpr std::uint8_t KeyEsc = 27;
+inline constexpr std::uint8_t KeyShiftTab = 143;
+inline constexpr std::uint8_t KeyAltE = 146;
 inline constexpr std::uint8_t KeyAltD = 160;
 inline constexpr std::uint8_t KeyHome = 199;
 inline constexpr std::uint8_t KeyUp = 200;
@@ -22,6 +26,8 @@ inline constexpr std::uint8_t KeyDown = 208;
 inline constexpr std::uint8_t KeyPgDn = 209;
 inline constexpr std::uint8_t KeyIns = 210;
 inline constexpr std::uint8_t KeyDel = 211;
+inline constexpr std::uint8_t KeyCtrlLeft = 243;
+inline constexpr std::uint8_t KeyCtrlRight = 244;
 
 inline constexpr std::uint8_t MouseUp = 128;
 inline constexpr std::uint8_t MouseDown = 129;

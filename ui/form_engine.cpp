@@ -27,7 +27,6 @@ constexpr std::uint8_t ErrorFore = 0, ErrorBack = 7;
 constexpr std::uint8_t ExitFormError = 10;
 constexpr std::uint16_t BeepHertz = 750;
 constexpr std::uint16_t BeepMs = 150;
-constexpr std::uint8_t NoMessageX = 81;
 
 void No_Field_Hook(std::uint8_t&, std::uint8_t&) {}
 void No_Key_Hook(std::uint8_t&, std::uint8_t&, std::uint8_t&) {}
@@ -58,20 +57,9 @@ void Check_Memory(std::size_t required) {
   if (available < required) Form_Error(2, static_cast<double>(available), static_cast<double>(required));
 }
 
-FormTable& Needs_Tables() {
-  // A table number without its record (Create_Tables given a count outside 1..10) is as
-  // unusable as no tables at all.
-  if (!TablesCreated || CurrentTable > MaxTables || !Tables[CurrentTable]) Form_Error(14);
-  return *Tables[CurrentTable];
-}
-
-// The field number check of every operation that takes a field number.
-FormField& Checked_Field(std::uint8_t id) {
-  FormTable& table = Needs_Tables();
-  if (!table.FieldsCreated) Form_Error(3);
-  if (id == 0 || id > table.FieldCount || !table.Fields[id]) Form_Error(4, id);
-  return *table.Fields[id];
-}
+// A table number without its record (Create_Tables given a count outside 1..10) is as
+// unusable as no tables at all.
+bool Have_Table() { return TablesCreated && CurrentTable <= MaxTables && Tables[CurrentTable]; }
 
 // Position (1-based) of the N-th placeholder of the picture, or 0.
 std::size_t Placeholder_Position(std::string_view picture, std::size_t n) {
@@ -101,8 +89,8 @@ struct SavedMessage {
 SavedMessage Message;
 
 void Draw_Field(std::uint8_t id, std::uint8_t fore, std::uint8_t back) {
-  const FormField& field = Checked_Field(id);
-  const FormTable& table = Needs_Tables();
+  const FormField& field = Form_Field(id);
+  const FormTable& table = Current_Form();
   console::Write_Color(field.FieldX, field.FieldY, fore, back, Merge_Field(field, table.FormPadChar));
 }
 
@@ -114,9 +102,17 @@ FormKeySet No_Key_Filter() {
   return set;
 }
 
-FormTable& Current_Form() { return Needs_Tables(); }
+FormTable& Current_Form() {
+  if (!Have_Table()) Form_Error(14);
+  return *Tables[CurrentTable];
+}
 
-FormField& Form_Field(std::uint8_t id) { return Checked_Field(id); }
+FormField& Form_Field(std::uint8_t id) {
+  FormTable& table = Current_Form();
+  if (!table.FieldsCreated) Form_Error(3);
+  if (id == 0 || id > table.FieldCount || !table.Fields[id]) Form_Error(4, id);
+  return *table.Fields[id];
+}
 
 void Init_Form_Engine() {
   CurrentTable = 1;
@@ -146,7 +142,7 @@ void Create_Tables(std::uint8_t n) {
 void Create_Fields(std::uint8_t n) {
   if (!TablesCreated) Create_Tables(1);
   if (n < 1 || n > MaxInputFields) Form_Error(1, n);
-  FormTable& table = Needs_Tables();
+  FormTable& table = Current_Form();
   for (std::uint8_t i = 0; i <= n; ++i) {
     Check_Memory(FormFieldBytes);
     table.Fields[i] = std::make_unique<FormField>();
@@ -159,9 +155,9 @@ void Create_Fields(std::uint8_t n) {
 
 void Add_Field(std::uint8_t id, std::uint8_t up, std::uint8_t down, std::uint8_t prev, std::uint8_t next,
                std::uint8_t x, std::uint8_t y) {
-  FormField& field = Checked_Field(id);
+  FormField& field = Form_Field(id);
   if (x < 1 || x > console::ScreenColumns || y < 1 || y > console::ScreenRows) Form_Error(6, id);
-  const std::uint8_t count = Needs_Tables().FieldCount;
+  const std::uint8_t count = Current_Form().FieldCount;
   if (up <= count) field.UpField = up;
   if (down <= count) field.DownField = down;
   if (prev <= count) field.PrevField = prev;
@@ -171,7 +167,7 @@ void Add_Field(std::uint8_t id, std::uint8_t up, std::uint8_t down, std::uint8_t
 }
 
 FormField& Start_Binding(std::uint8_t id, FieldKind kind, std::string_view picture) {
-  FormField& field = Checked_Field(id);
+  FormField& field = Form_Field(id);
   field.Kind = kind;
   field.Target = FieldTarget{};
   field.Picture = std::string(picture.substr(0, FormTextMax));
@@ -180,7 +176,7 @@ FormField& Start_Binding(std::uint8_t id, FieldKind kind, std::string_view pictu
 }
 
 void Finish_Binding(std::uint8_t id) {
-  FormField& field = Checked_Field(id);
+  FormField& field = Form_Field(id);
   // The options first, so that a value kind's text already follows ZeroAsBlank.
   if (!field.DefaultsApplied) Apply_Field_Defaults(field);
   field.FieldText = Load_Field_Text(id);
@@ -194,7 +190,7 @@ void Bind_String_Field(std::uint8_t id, std::string& target, std::string_view pi
 
 void Set_Form_Colors(std::uint8_t activeFore, std::uint8_t activeBack, std::uint8_t inactiveFore,
                      std::uint8_t inactiveBack, std::uint8_t messageFore, std::uint8_t messageBack) {
-  FormTable& table = Needs_Tables();
+  FormTable& table = Current_Form();
   table.ActiveFore = activeFore;
   table.ActiveBack = activeBack;
   table.InactiveFore = inactiveFore;
@@ -203,10 +199,10 @@ void Set_Form_Colors(std::uint8_t activeFore, std::uint8_t activeBack, std::uint
   table.MessageBack = messageBack;
 }
 
-void Set_Accept_Key(std::uint8_t key) { Needs_Tables().AcceptKey = key; }
+void Set_Accept_Key(std::uint8_t key) { Current_Form().AcceptKey = key; }
 
 void Show_All_Fields() {
-  FormTable& table = Needs_Tables();
+  FormTable& table = Current_Form();
   if (table.FieldsCreated) {
     for (std::uint8_t id = 1; id <= table.FieldCount; ++id) {
       if (!table.Fields[id]) continue;
@@ -219,7 +215,7 @@ void Show_All_Fields() {
 }
 
 void Dispose_fields() {
-  FormTable& table = Needs_Tables();
+  FormTable& table = Current_Form();
   if (!table.FieldsCreated) Form_Error(10);
   Set_Start_Values(table);
   Message = SavedMessage{};
@@ -256,7 +252,7 @@ std::string Merge_Field(const FormField& field, std::uint8_t padChar) {
 }
 
 void Cursor_To_End(std::uint8_t id) {
-  FormField& field = Checked_Field(id);
+  FormField& field = Form_Field(id);
   const std::string& picture = field.Picture;
   const std::size_t length = field.FieldText.size();
   if (field.RightJustify) {
@@ -272,7 +268,7 @@ void Cursor_To_End(std::uint8_t id) {
 }
 
 std::string Load_Field_Text(std::uint8_t id) {
-  const FormField& field = Checked_Field(id);
+  const FormField& field = Form_Field(id);
   std::string text;
   if (field.Kind == KindText) {
     if (field.Target.Text != nullptr) text = field.Target.Text->substr(0, FormTextMax);
@@ -284,7 +280,7 @@ std::string Load_Field_Text(std::uint8_t id) {
 }
 
 std::uint8_t Check_Field(std::uint8_t id) {
-  FormField& field = Checked_Field(id);
+  FormField& field = Form_Field(id);
   if (field.FieldText.empty() && field.EmptyAllowed) return 0;
   if (field.Kind == KindNone) return 0;
   if (field.Kind == KindText) {
@@ -292,7 +288,7 @@ std::uint8_t Check_Field(std::uint8_t id) {
     Form_Beep();
     return 1;
   }
-  const std::uint8_t result = Check_Value(field, Needs_Tables());
+  const std::uint8_t result = Check_Value(field, Current_Form());
   if (result == 2) {
     field.FieldText = Load_Field_Text(id);
     Cursor_To_End(id);
@@ -301,28 +297,28 @@ std::uint8_t Check_Field(std::uint8_t id) {
 }
 
 void Store_Field(std::uint8_t id) {
-  const FormField& field = Checked_Field(id);
+  const FormField& field = Form_Field(id);
   if (field.Kind == KindText) {
     if (field.Target.Text != nullptr) *field.Target.Text = field.FieldText;
   } else if (field.Kind != KindNone) {
-    Store_Value(field, Needs_Tables());
+    Store_Value(field, Current_Form());
   }
 }
 
 void Draw_Field_Active(std::uint8_t id) {
-  const FormTable& table = Needs_Tables();
+  const FormTable& table = Current_Form();
   Draw_Field(id, table.ActiveFore, table.ActiveBack);
 }
 
 void Draw_Field_Inactive(std::uint8_t id) {
-  const FormTable& table = Needs_Tables();
+  const FormTable& table = Current_Form();
   Draw_Field(id, table.InactiveFore, table.InactiveBack);
 }
 
 void Show_Field_Message(std::uint8_t id) {
-  FormField& field = Checked_Field(id);
-  const FormTable& table = Needs_Tables();
-  if (field.MessageX >= NoMessageX) return;
+  FormField& field = Form_Field(id);
+  const FormTable& table = Current_Form();
+  if (!Has_Message(field)) return;
   const std::string text = field.MessageText.substr(0, FormTextMax);
   if (field.MessageX == 0)
     field.MessageX = static_cast<std::uint8_t>(std::max<std::size_t>(1, (console::ScreenColumns - text.size()) / 2));
@@ -343,15 +339,14 @@ void Show_Field_Message(std::uint8_t id) {
 }
 
 void Hide_Field_Message(std::uint8_t id) {
-  Checked_Field(id);
+  Form_Field(id);  // the number is checked; the cells put back are those of whatever message shows
   if (!Message.Held) return;
   console::Restore_Area(Message.X1, Message.Y, Message.X2, Message.Y, Message.Cells.data());
   Message.Held = false;
 }
 
 void Form_Beep() {
-  const bool haveTable = TablesCreated && CurrentTable <= MaxTables && Tables[CurrentTable];
-  if (!haveTable || Tables[CurrentTable]->FormBeepOn) console::Sound_Tone(BeepHertz, BeepMs);
+  if (!Have_Table() || Tables[CurrentTable]->FormBeepOn) console::Sound_Tone(BeepHertz, BeepMs);
 }
 
 std::string Form_Error_Text(std::uint8_t number, double value, double required) {

@@ -17,6 +17,7 @@ namespace ui {
 inline constexpr std::uint8_t MaxTables = 10;
 inline constexpr std::uint8_t MaxInputFields = 40;
 inline constexpr std::size_t FormTextMax = 80;  // FieldText, Picture, MessageText
+inline constexpr std::uint8_t NoMessageX = 81;  // a MessageX from here up shows no message
 
 // Sizes the memory checks report, as the records took on the machine they were laid out for.
 inline constexpr std::size_t FormTableBytes = 196;
@@ -60,7 +61,7 @@ struct FormField {
   std::uint8_t UpField = 0, DownField = 0, PrevField = 0, NextField = 0;  // 0: leave the form
   std::uint8_t FieldX = 0, FieldY = 0;
   std::string MessageText;
-  std::uint8_t MessageX = 81;  // 81 and up: no message; 0: centred
+  std::uint8_t MessageX = NoMessageX;  // 0: centred
   std::uint8_t MessageY = 0;
   std::uint8_t CursorCol = 0;
   std::uint8_t CursorIndex = 0;  // 1-based in FieldText; 0 happens when right-justified
@@ -84,6 +85,8 @@ struct FormField {
   std::uint8_t DateFormat = 0;
   std::uint16_t MaxDate = 0, MinDate = 0;
 };
+
+inline bool Has_Message(const FormField& field) { return field.MessageX < NoMessageX; }
 
 using FieldHook = void (*)(std::uint8_t& field, std::uint8_t& action);
 using FormKeyHookProc = void (*)(std::uint8_t& key, std::uint8_t& field, std::uint8_t& action);
@@ -164,8 +167,8 @@ void Dispose_fields();
 // Error 3 before Create_Fields.
 void Run_Form(std::uint8_t start);
 // Leaves the current field (when its text passes) for Target; 0 ends the form, and so does a
-// field that does not exist (it is left current, undrawn), whether named by Target or by the
-// enter hook.
+// field that does not exist (it is left current, undrawn) once the enter hook, which sees that
+// number too, has not sent the user on to one that does.
 void Goto_Field(std::uint8_t target);
 
 // The picture and the text as drawn: always as long as the picture.

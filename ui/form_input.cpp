@@ -12,13 +12,6 @@
 namespace ui {
 namespace {
 
-constexpr std::uint8_t KeyBackspace = 8;
-constexpr std::uint8_t KeyTab = 9;
-constexpr std::uint8_t KeyShiftTab = 143;
-constexpr std::uint8_t KeyAltE = 146;
-constexpr std::uint8_t KeyCtrlLeft = 243;
-constexpr std::uint8_t KeyCtrlRight = 244;
-
 constexpr const char* EraseQuestion = "Erase all entries!  Are you sure? (Y/N)";
 
 FormKeySet Key_Set(std::initializer_list<std::uint8_t> keys) {
@@ -29,9 +22,9 @@ FormKeySet Key_Set(std::initializer_list<std::uint8_t> keys) {
 
 // Keys that pass any AllowedKeys filter, so a filtered field can still be edited and left.
 const FormKeySet FormEditKeys =
-    Key_Set({KeyBackspace, KeyTab, console::KeyEnter, console::KeyEsc, KeyShiftTab, KeyAltE, console::KeyAltD,
-             console::KeyUp, console::KeyLeft, console::KeyRight, console::KeyDown, console::KeyIns, console::KeyDel,
-             KeyCtrlLeft, KeyCtrlRight});
+    Key_Set({console::KeyBackspace, console::KeyTab, console::KeyEnter, console::KeyEsc, console::KeyShiftTab,
+             console::KeyAltE, console::KeyAltD, console::KeyUp, console::KeyLeft, console::KeyRight,
+             console::KeyDown, console::KeyIns, console::KeyDel, console::KeyCtrlLeft, console::KeyCtrlRight});
 
 // Letters of code page 437 that "@" takes besides A-Z and a-z: u, a, A, o, O, U umlaut, sharp s.
 const FormKeySet FormLetters = Key_Set({129, 132, 142, 148, 153, 154, 225});
@@ -238,28 +231,27 @@ void Do_Action(std::uint8_t action) {
   }
 }
 
-// Enters field E and whatever fields the enter hook sends on to. A field number that does not
-// exist ends the form there, the number left current and nothing drawn.
+// Enters field E and whatever fields the enter hook sends on to; the hook sees every number,
+// so it may turn one that does not exist into one that does. Settling on a field that does
+// not exist ends the form there, the number left current and nothing drawn: no key could be
+// taken for it.
 void Enter_Fields(std::uint8_t e) {
   FormTable& table = Current_Form();
   do {
     table.CurrentField = e;
-    if (!Valid_Field(e)) {
-      FormEnded = true;
-      return;
-    }
     std::uint8_t action = 0;
     if (table.EnterFieldHook) table.EnterFieldHook(e, action);
     Do_Action(action);
     if (FormEnded) return;
   } while (e != table.CurrentField);
+  if (!Valid_Field(table.CurrentField)) FormEnded = true;
 }
 
 void Show_Current_Field() {
   FormTable& table = Current_Form();
   if (!Valid_Field(table.CurrentField)) return;
   Draw_Field_Active(table.CurrentField);
-  if (Current_Field().MessageX <= FormTextMax) Show_Field_Message(table.CurrentField);
+  if (Has_Message(Current_Field())) Show_Field_Message(table.CurrentField);
   Place_Cursor(Current_Field());
 }
 
@@ -275,12 +267,12 @@ void Extended_Key(std::uint8_t key) {
       break;
     case console::MouseLeftButton:
     case console::MouseRightMove:
-    case KeyCtrlRight:
+    case console::KeyCtrlRight:
       Goto_Field(field.NextField);
       break;
     case console::MouseLeftMove:
-    case KeyCtrlLeft:
-    case KeyShiftTab:
+    case console::KeyCtrlLeft:
+    case console::KeyShiftTab:
       Goto_Field(field.PrevField);
       break;
     case console::MouseUp:
@@ -309,7 +301,7 @@ void Extended_Key(std::uint8_t key) {
     case console::KeyAltD:
       Clear_Field(table.CurrentField);
       break;
-    case KeyAltE:
+    case console::KeyAltE:
       Erase_All_Fields();
       break;
     case console::KeyIns:
@@ -329,13 +321,44 @@ void Typed_Key(std::uint8_t key) {
       FormEnded = true;
     else
       Form_Beep();
-  } else if (key == KeyBackspace) {
+  } else if (key == console::KeyBackspace) {
     Backspace_Key(field);
-  } else if (key == KeyTab || key == console::KeyEnter) {
+  } else if (key == console::KeyTab || key == console::KeyEnter) {
     Goto_Field(field.NextField);
   } else if (key >= ' ') {
     Character_Entry(field, key);
   }
+}
+
+// The key hook may change the key (0: no key), name another field to go to and ask for an
+// action.
+void Key_Hook(std::uint8_t& key) {
+  FormTable& table = Current_Form();
+  std::uint8_t f = table.CurrentField;
+  std::uint8_t action = 0;
+  if (table.FormKeyHook) table.FormKeyHook(key, f, action);
+  Do_Action(action);
+  if (!FormEnded && f != table.CurrentField) Goto_Field(f);
+}
+
+void Accept_Form() {
+  const std::uint8_t id = Current_Form().CurrentField;
+  if (Check_Field(id) != 0) return;
+  Store_Field(id);
+  FormEnded = true;
+}
+
+// True when the field's AllowedKeys stop the key; no key is stopped without a beep.
+bool Refused_By_Filter(std::uint8_t key) {
+  const FormField& field = Current_Field();
+  if (!Filters(field.AllowedKeys) || field.AllowedKeys.test(key) || FormEditKeys.test(key)) return false;
+  if (key != 0) Form_Beep();
+  return true;
+}
+
+bool Auto_Advances(const FormField& field, std::uint8_t key) {
+  return !FormFirstKey && field.AutoAdvance && field.CursorIndex == field.InputLength &&
+         field.FieldText.size() == field.InputLength && Current_Form().FormInsert && key >= 32 && key <= 126;
 }
 
 void One_Key() {
@@ -343,29 +366,16 @@ void One_Key() {
   const std::uint8_t entry = table.CurrentField;
   std::uint8_t key = console::Read_Key();
   const bool extended = console::LastKeyExtended;
-
-  std::uint8_t f = table.CurrentField;
-  std::uint8_t action = 0;
-  if (table.FormKeyHook) table.FormKeyHook(key, f, action);
-  Do_Action(action);
-  if (!FormEnded && f != table.CurrentField) Goto_Field(f);
+  Key_Hook(key);
 
   if (!FormEnded) {
-    // 0 is no key, so it never accepts, and a filter stops it without a beep.
+    // A key 0 is no key, so it never accepts.
     if (key != 0 && key == table.AcceptKey) {
-      if (Check_Field(table.CurrentField) == 0) {
-        Store_Field(table.CurrentField);
-        FormEnded = true;
-      }
-    } else {
-      const FormField& field = Current_Field();
-      if (Filters(field.AllowedKeys) && !field.AllowedKeys.test(key) && !FormEditKeys.test(key)) {
-        if (key != 0) Form_Beep();
-        return;
-      }
+      Accept_Form();  // an accept key that did not end the form goes on to the key tables
+    } else if (Refused_By_Filter(key)) {
+      return;  // no redraw, FormFirstKey as it was
     }
   }
-
   if (key != 0 && !FormEnded) {
     if (extended)
       Extended_Key(key);
@@ -376,12 +386,7 @@ void One_Key() {
   if (!Valid_Field(table.CurrentField)) return;
   Draw_Field_Active(table.CurrentField);
   Place_Cursor(Current_Field());
-
-  const FormField& field = Current_Field();
-  if (!FormEnded && !FormFirstKey && field.AutoAdvance && field.CursorIndex == field.InputLength &&
-      field.FieldText.size() == field.InputLength && table.FormInsert && key >= 32 && key <= 126) {
-    Goto_Field(field.NextField);
-  }
+  if (!FormEnded && Auto_Advances(Current_Field(), key)) Goto_Field(Current_Field().NextField);
   FormFirstKey = table.CurrentField != entry;
 }
 
@@ -394,7 +399,7 @@ void Goto_Field(std::uint8_t target) {
     if (Check_Field(current) != 0) return;
     Store_Field(current);
     Draw_Field_Inactive(current);
-    if (Form_Field(current).MessageX <= FormTextMax) Hide_Field_Message(current);
+    if (Has_Message(Form_Field(current))) Hide_Field_Message(current);
   }
 
   std::uint8_t f = current;
@@ -412,7 +417,7 @@ void Goto_Field(std::uint8_t target) {
     return;
   }
   Enter_Fields(target);
-  Show_Current_Field();
+  if (!FormEnded) Show_Current_Field();
 }
 
 void Run_Form(std::uint8_t start) {
@@ -435,7 +440,7 @@ void Run_Form(std::uint8_t start) {
 
   while (!FormEnded) One_Key();
 
-  if (Valid_Field(table.CurrentField) && Current_Field().MessageX <= FormTextMax)
+  if (Valid_Field(table.CurrentField) && Has_Message(Current_Field()))
     Hide_Field_Message(table.CurrentField);
 }
 

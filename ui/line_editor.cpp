@@ -12,7 +12,6 @@ namespace ui {
 namespace {
 
 constexpr std::uint8_t HiddenChar = 15;
-constexpr std::uint8_t KeyBackspace = 8;
 // Edit_Line puts a field on row 1 when its row lies outside 1..LastFieldRow.
 constexpr std::uint8_t LastFieldRow = 25;
 constexpr std::uint16_t BeepHertz = 500;
@@ -175,7 +174,7 @@ struct Edit {
   }
 
   void Typed_Key(std::uint8_t key, std::string& s) {
-    if (key == KeyBackspace) {
+    if (key == console::KeyBackspace) {
       if (Cursor >= 2) {
         --Cursor;
         Delete_At_Cursor();

@@ -8,7 +8,7 @@
 
 #include "console/screen_areas.h"
 #include "platform/free_memory.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/ui/form_fixture.h"
 #include "ui/framework.h"
 
 namespace ui {
@@ -16,17 +16,7 @@ namespace {
 
 const char Pad = '\xFA';
 
-class FormEngineTest : public UiTest {
- protected:
-  void SetUp() override {
-    UiTest::SetUp();
-    Init_Form_Engine();
-  }
-  void TearDown() override {
-    Reset_Form_Engine();
-    UiTest::TearDown();
-  }
-};
+using FormEngineTest = FormTest;
 
 // Set by the death tests' end procedure, which reports what the user saw while the program
 // waited for the key.
@@ -223,9 +213,7 @@ TEST_F(FormEngineTest, MergedTextAndCursorAtTheEnd) {
 
 TEST_F(FormEngineTest, TextCheckAndStore) {
   std::string value = "old";
-  Create_Fields(1);
-  Add_Field(1, 1, 1, 1, 1, 1, 1);
-  Bind_String_Field(1, value, "*****");
+  One_Field_Form(value, "*****");
   FormField& field = Form_Field(1);
   field.FieldText.clear();
   EXPECT_EQ(Check_Field(1), 0);
@@ -271,9 +259,7 @@ TEST_F(FormEngineTest, MessageCentredWhileTheFieldIsEditedThenTheCellsComeBack) 
   std::string s;
   Paint_Pattern();
   const auto before = Snapshot();
-  Create_Fields(1);
-  Add_Field(1, 1, 1, 1, 1, 1, 1);
-  Bind_String_Field(1, s, "***");
+  One_Field_Form(s, "***");
   FormField& field = Form_Field(1);
   field.MessageText = "Type a name";
   field.MessageX = 0;
@@ -283,6 +269,33 @@ TEST_F(FormEngineTest, MessageCentredWhileTheFieldIsEditedThenTheCellsComeBack) 
   EXPECT_EQ(Text(20, 34, 44), "Type a name");
   EXPECT_EQ(At(34, 20).Attr, Attr(14, 4));
   Hide_Field_Message(1);
+  EXPECT_TRUE(Same_Cells(before, Snapshot()));
+}
+
+TEST_F(FormEngineTest, MessagesOfAnyLengthPutBackEveryCellTheyCovered) {
+  std::string a, b;
+  Paint_Pattern();
+  const auto before = Snapshot();
+  Create_Fields(2);
+  Add_Field(1, 2, 2, 2, 2, 1, 1);
+  Add_Field(2, 1, 1, 1, 1, 1, 2);
+  Bind_String_Field(1, a, "***");
+  Bind_String_Field(2, b, "***");
+  FormField& wide = Form_Field(1);
+  wide.MessageText = std::string(80, 'w');
+  wide.MessageX = 0;
+  wide.MessageY = 20;
+  FormField& late = Form_Field(2);
+  late.MessageText = "A hint that runs past the edge";
+  late.MessageX = 70;
+  late.MessageY = 21;
+
+  Show_Field_Message(1);
+  EXPECT_EQ(wide.MessageX, 1);  // centring an 80-character message leaves no room beside it
+  EXPECT_EQ(Text(20), std::string(80, 'w'));
+  Show_Field_Message(2);  // the first one still showing
+  EXPECT_EQ(Text(21, 70, 80), "A hint that");
+  Hide_Field_Message(2);
   EXPECT_TRUE(Same_Cells(before, Snapshot()));
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,7 +7,7 @@
 #include "console/keyboard.h"
 #include "console/screen_areas.h"
 #include "tests/support/bios_keys.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/ui/form_fixture.h"
 #include "ui/form_engine.h"
 
 namespace ui {
@@ -37,29 +36,14 @@ const platform::BiosKey F10 = Scan(0x44);
 
 const char Pad = '\xFA';
 
-class FormInputTest : public UiTest {
+class FormInputTest : public FormTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
-    Init_Form_Engine();
-    device_.On_Script_Exhausted([this] {
-      if (stages_.empty()) {
-        std::fputs("form test: the form waits for a key the test did not queue\n", stderr);
-        std::abort();
-      }
-      auto stage = std::move(stages_.front());
-      stages_.pop_front();
-      stage();
-    });
-  }
-  void TearDown() override {
-    Reset_Form_Engine();
-    UiTest::TearDown();
+    FormTest::SetUp();
+    Run_Stages_At_Waits("the form");
   }
 
   void Keys(std::initializer_list<platform::BiosKey> keys) { test_support::Queue_Keys(device_, keys); }
-  // Runs when the form waits with the keys used up.
-  void Then(std::function<void()> stage) { stages_.push_back(std::move(stage)); }
 
   // The Manager's user-name form.
   void Name_Form(std::string& name) {
@@ -86,8 +70,6 @@ class FormInputTest : public UiTest {
       Bind_String_Field(id, values[id - 1u], pictures[id - 1u]);
     }
   }
-
-  std::deque<std::function<void()>> stages_;
 };
 
 TEST_F(FormInputTest, NameFormUpperCasesTheNameAndEnterStoresIt) {
@@ -128,9 +110,7 @@ TEST_F(FormInputTest, TheAcceptKeyIsComparedOnTheCodeAlone) {
   // 196 is F10's code and also the character 196 typed.
   for (const platform::BiosKey accept : {F10, Key('\xC4')}) {
     std::string value;
-    Create_Fields(1);
-    Add_Field(1, 1, 1, 1, 1, 10, 5);
-    Bind_String_Field(1, value, "*****");
+    One_Field_Form(value, "*****");
     device_.Queue_Text("ab");
     Keys({accept});
     Run_Form(1);
@@ -142,9 +122,7 @@ TEST_F(FormInputTest, TheAcceptKeyIsComparedOnTheCodeAlone) {
 
 TEST_F(FormInputTest, EscEndsWithoutStoringTheCurrentField) {
   std::string value = "old";
-  Create_Fields(1);
-  Add_Field(1, 1, 1, 1, 1, 10, 5);
-  Bind_String_Field(1, value, "*****");
+  One_Field_Form(value, "*****");
   device_.Queue_Text("er");
   Keys({Esc});
   Run_Form(1);
@@ -154,9 +132,7 @@ TEST_F(FormInputTest, EscEndsWithoutStoringTheCurrentField) {
 
 TEST_F(FormInputTest, AltDEmptiesTheFieldAndItsVariableAtOnce) {
   std::string value = "keep";
-  Create_Fields(1);
-  Add_Field(1, 1, 1, 1, 1, 10, 5);
-  Bind_String_Field(1, value, "******");
+  One_Field_Form(value, "******");
   Keys({AltD});
   Then([&] {
     EXPECT_EQ(value, "");
@@ -232,9 +208,7 @@ TEST_F(FormInputTest, TheLeftButtonMovesOnAndTheRightOneEndsOnlyWhenEscMay) {
 
 TEST_F(FormInputTest, AFilterOfDigitsLetsTheEditKeysThroughAndRefusedKeysAreSilent) {
   std::string value = "12";
-  Create_Fields(1);
-  Add_Field(1, 1, 1, 1, 1, 10, 5);
-  Bind_String_Field(1, value, "#####");
+  One_Field_Form(value, "#####");
   FormField& field = Form_Field(1);
   field.AllowedKeys.reset();
   for (char c = '0'; c <= '9'; ++c) field.AllowedKeys.set(static_cast<std::uint8_t>(c));
@@ -287,6 +261,9 @@ TEST_F(FormInputTest, EditingKeys) {
       {"right-justified overwrite in front", "####", "12", true, {Ins, Left, Left, Key('9')}, "912", pad + "912", 0},
       {"right-justified full field", "###", "123", true, {Home, Ins, Key('9')}, "923", "923", 0},
       {"right-justified insert into a full field", "###", "123", true, {Key('4')}, "123", "", 1},
+      // Bound with a text longer than the field, whose replacing leaves the cursor past the text.
+      {"overwrite adds nothing to a full field", "#", "12", true, {Key('5'), Ins, Key('6')}, "5", "5", 1},
+      {"a picture of literals takes no key", "--", "", false, {Key('x')}, "", "--", 1},
       {"an unknown extended key beeps", "***", "", false, {Scan(0x3B)}, "", "", 1},
       {"control characters do nothing", "***", "", false, {Key('\x01')}, "", "", 0},
   };
@@ -294,9 +271,7 @@ TEST_F(FormInputTest, EditingKeys) {
     SCOPED_TRACE(c.Name);
     const int beeps = device_.Beeps();
     std::string value = c.Text;
-    Create_Fields(1);
-    Add_Field(1, 1, 1, 1, 1, 10, 5);
-    Bind_String_Field(1, value, c.Picture);
+    One_Field_Form(value, c.Picture);
     Form_Field(1).RightJustify = c.Right;
     Cursor_To_End(1);
     test_support::Queue_Keys(device_, c.Keys);
@@ -321,9 +296,7 @@ TEST_F(FormInputTest, EraseOnFirstKeyEmptiesTheTextOnlyForAFirstTypedKey) {
   };
   for (const auto& c : cases) {
     std::string value = "old";
-    Create_Fields(1);
-    Add_Field(1, 1, 1, 1, 1, 10, 5);
-    Bind_String_Field(1, value, "*****");
+    One_Field_Form(value, "*****");
     Form_Field(1).EraseOnFirstKey = true;
     test_support::Queue_Keys(device_, c.Keys);
     Keys({Esc});
@@ -343,9 +316,7 @@ TEST_F(FormInputTest, InsAndTheStartOfTheFormShowTheModeInTheCursor) {
   console::Cursor_Off();
 
   std::string value = "ab";
-  Create_Fields(1);
-  Add_Field(1, 1, 1, 1, 1, 10, 5);
-  Bind_String_Field(1, value, "*****");
+  One_Field_Form(value, "*****");
   Then([&] {
     std::uint8_t c, r, top, bottom;
     console::Get_Cursor(c, r, top, bottom);
@@ -441,6 +412,12 @@ void Record_And_Redirect(std::uint8_t& field, std::uint8_t&) {
   if (field == RedirectFrom) field = RedirectTo;
 }
 void Stay_In_Field(std::uint8_t& field, std::uint8_t&) { field = 0; }
+void End_On_Field_Two(std::uint8_t& field, std::uint8_t& action) {
+  if (field == 2) action = ActionShowAllAndEnd;
+}
+void X_Is_No_Key(std::uint8_t& key, std::uint8_t&, std::uint8_t&) {
+  if (key == 'x') key = 0;
+}
 void Keys_Of_Hook(std::uint8_t& key, std::uint8_t& field, std::uint8_t& action) {
   if (key == 'q') action = ActionShowAllAndEnd;
   if (key == '>') {
@@ -473,14 +450,15 @@ TEST_F(FormInputTest, HooksRedirectKeepAndEnd) {
   EXPECT_EQ(Form_Field(3).FieldText, "z");
   Dispose_fields();
 
-  // An enter hook that names a field that does not exist ends the form there.
+  // An enter hook that names a field that does not exist ends the form there, after the
+  // hook saw that number too.
   Entered.clear();
   RedirectTo = 9;
   Column_Form(values, {"***", "***", "***"});
   Current_Form().EnterFieldHook = Record_And_Redirect;
   Keys({Key('a'), Tab});
   Run_Form(1);
-  EXPECT_EQ(Entered, (std::vector<int>{1, 2}));
+  EXPECT_EQ(Entered, (std::vector<int>{1, 2, 9}));
   EXPECT_EQ(Current_Form().CurrentField, 9);
   EXPECT_EQ(values[0], "a");
   Dispose_fields();
@@ -513,6 +491,47 @@ TEST_F(FormInputTest, HooksRedirectKeepAndEnd) {
   EXPECT_EQ(Form_Field(2).FieldText, "two");
   EXPECT_EQ(Text(6, 10, 14), std::string("two") + Pad + Pad);
   EXPECT_EQ(values[1], "two");
+}
+
+TEST_F(FormInputTest, TheEnterHookMayTurnAFieldThatDoesNotExistIntoOneThatDoes) {
+  std::vector<std::string> values = {"", "", ""};
+  Entered.clear();
+  RedirectFrom = 9;
+  RedirectTo = 3;
+  Column_Form(values, {"***", "***", "***"});
+  Form_Field(1).NextField = 9;  // set directly, past the checks of Add_Field
+  Current_Form().EnterFieldHook = Record_And_Redirect;
+  Keys({Key('a'), Tab, Key('z'), Esc});
+  Run_Form(1);
+  EXPECT_EQ(Entered, (std::vector<int>{1, 9, 3}));
+  EXPECT_EQ(Current_Form().CurrentField, 3);
+  EXPECT_EQ(Form_Field(3).FieldText, "z");
+}
+
+TEST_F(FormInputTest, AFieldWhoseEnterHookEndsTheFormIsNotShownAsEntered) {
+  std::vector<std::string> values = {"", ""};
+  Column_Form(values, {"***", "***"});
+  FormField& second = Form_Field(2);
+  second.MessageText = "Hint";
+  second.MessageX = 0;  // centred when it is first shown
+  second.MessageY = 20;
+  Current_Form().EnterFieldHook = End_On_Field_Two;
+  Keys({Key('a'), Tab});
+  Run_Form(1);
+  EXPECT_EQ(values[0], "a");
+  EXPECT_EQ(Current_Form().CurrentField, 2);
+  EXPECT_EQ(second.MessageX, 0) << "the message was shown";
+}
+
+TEST_F(FormInputTest, AKeyAHookTurnedIntoNoKeyNeverAccepts) {
+  std::string value = "old";
+  One_Field_Form(value, "*****");
+  Set_Accept_Key(0);
+  Current_Form().FormKeyHook = X_Is_No_Key;
+  Keys({Key('a'), Key('x'), Esc});
+  Run_Form(1);
+  EXPECT_EQ(value, "old");
+  EXPECT_EQ(Form_Field(1).FieldText, "olda");
 }
 
 }  // namespace

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,20 +36,8 @@ class LineEditorTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     Init_Line_Editor();
-    device_.On_Script_Exhausted([this] {
-      if (stages_.empty()) {
-        // Returning would let the editor poll again for ever.
-        std::fputs("line editor test: the editor waits for a key the test did not queue\n", stderr);
-        std::abort();
-      }
-      const std::function<void()> stage = std::move(stages_.front());
-      stages_.pop_front();
-      stage();
-    });
+    Run_Stages_At_Waits("the line editor");
   }
-
-  // Runs at the next wait that finds no key queued.
-  void Then(std::function<void()> stage) { stages_.push_back(std::move(stage)); }
 
   // Edits Value with the keys queued and returns what the caller gets back.
   std::string Edit(std::string value, std::uint8_t mode, std::uint8_t width,
@@ -61,8 +46,6 @@ class LineEditorTest : public UiTest {
     Edit_Line(FieldX, FieldY, width, 0, 7, mode, value, maxLength);
     return value;
   }
-
-  std::deque<std::function<void()>> stages_;
 };
 
 TEST_F(LineEditorTest, KeysByModeGiveTheValueTheEndKeyAndTheBeeps) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,7 +69,24 @@ class UiTest : public console::ConsoleTest {
 
   const std::string& Program_Folder() const { return programFolder_.Path(); }
 
+  // From now on, whenever the program waits with the keys used up, the next stage runs: it
+  // looks at the screen and queues more keys. A wait that no stage answers stops the run,
+  // since returning would let the program poll for ever; Waiter names it in the message.
+  void Run_Stages_At_Waits(std::string waiter) {
+    device_.On_Script_Exhausted([this, waiter = std::move(waiter)] {
+      if (stages_.empty()) {
+        std::fprintf(stderr, "%s waits for a key the test did not queue\n", waiter.c_str());
+        std::abort();
+      }
+      const std::function<void()> stage = std::move(stages_.front());
+      stages_.pop_front();
+      stage();
+    });
+  }
+  void Then(std::function<void()> stage) { stages_.push_back(std::move(stage)); }
+
   test_support::TempFolder programFolder_;
+  std::deque<std::function<void()>> stages_;
 };
 
 // Pages compared cell by cell, naming the first cell that differs.
