@@ -56,8 +56,11 @@ class DemoFolder(unittest.TestCase):
             drop = f.read().decode("cp437").split("\r\n")
         self.assertEqual((drop[0], drop[2], drop[5]), ("0", "0", "Demo User"))
 
-        # The door's command line and file list, as the door hands them to its driver.
+        # The picker's columns show twelve characters; a longer sample would show cut.
         files = os.path.join(folder, "files")
+        self.assertEqual([n for n in os.listdir(files) if len(n) > 12], [])
+
+        # The door's command line and file list, as the door hands them to its driver.
         sent = [os.path.join(files, name) for name in ("RULES.TXT", "ONCEONLY.ZIP")]
         file_list = os.path.join(folder, "FILES.LST")
         with open(file_list, "wb") as f:

@@ -27,10 +27,11 @@ struct SampleFile {
 };
 
 // Named for the choices a sysop makes when queueing them: RULES.TXT for a file the caller
-// may not untag, ONCEONLY.ZIP for one deleted once it was sent.
+// may not untag, ONCEONLY.ZIP for one deleted once it was sent. No name is longer than
+// twelve characters, so each shows whole in the picker's columns.
 constexpr SampleFile Samples[] = {
     {"README.TXT", 2'400},
-    {"NEWS-2026.TXT", 14'000},
+    {"NEWS2026.TXT", 14'000},
     {"RULES.TXT", 3'100},
     {"ONCEONLY.ZIP", 180'000},
     {"BIGFILE.ZIP", 1'500'000},
@@ -134,8 +135,9 @@ int main(int argc, char** argv) {
   if (error) return Fail("cannot link givromgr: " + error.message());
 
   // The queue and the configuration hold paths of at most 128 characters.
-  if ((folder / "files" / "NEWS-2026.TXT").string().size() > queue::PathString::Max)
-    return Fail("the folder path is too long for a queued path (128 characters at most): " + folder.string());
+  for (const SampleFile& sample : Samples)
+    if ((folder / "files" / sample.Name).string().size() > queue::PathString::Max)
+      return Fail("the folder path is too long for a queued path (128 characters at most): " + folder.string());
 
   platform::RecordFile queueFile(queue::QueueEntry::Bytes);
   if (queueFile.Create((folder / queue::QueueFileName).string()) != 0) return Fail("cannot create GIVRO.DAT");
