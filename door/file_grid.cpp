@@ -18,10 +18,16 @@ constexpr std::string_view HelpLine =
     "`a15:TAGGED `a15:untagged";
 
 void DrawCell(GridCell cell, queue::ColorPair colour) {
-  const OfferSlot& slot = (*Door().Offers)[static_cast<std::size_t>(GridLayout::SlotIndex(cell))];
+  const OfferTable& offers = *Door().Offers;
+  const OfferSlot& slot = offers[static_cast<std::size_t>(GridLayout::SlotIndex(cell))];
+  const GridLayout layout{LoadedCount(offers)};
   doorkit::GoTo(GridLayout::ScreenColumn(cell.Column), GridLayout::ScreenRow(cell.Row));
   SetColors(colour);
-  doorkit::Write(MarkupLiteral(DisplayText(slot)));
+  std::string text = DisplayText(slot);
+  // Names here may be far longer than 12; one written whole would run over its neighbour
+  // or past the screen's edge.
+  text.resize(std::min(text.size(), static_cast<std::size_t>(layout.CellWidth(cell.Column))));
+  doorkit::Write(MarkupLiteral(text));
 }
 
 queue::ColorPair OwnColour(const OfferSlot& slot) {
@@ -44,6 +50,11 @@ std::string DisplayText(const OfferSlot& slot) {
 }
 
 int GridLayout::Columns() const { return Count <= 10 ? 1 : Count <= 20 ? 2 : 3; }
+
+int GridLayout::CellWidth(int column) const {
+  if (column < Columns()) return ScreenColumn(column + 1) - ScreenColumn(column) - 1;
+  return 80 - ScreenColumn(column) + 1;
+}
 
 int GridLayout::Height(int column) const { return std::clamp(Count - 10 * (column - 1), 0, 10); }
 

@@ -28,6 +28,9 @@ struct GridLayout {
   int Columns() const;
   // Filled rows of column C.
   int Height(int column) const;
+  // Characters a name may take in column C: up to the blank before the next column in use,
+  // or to the screen's edge in the last one.
+  int CellWidth(int column) const;
 
   static int ScreenColumn(int column) { return 19 + 16 * (column - 1); }
   static int ScreenRow(int row) { return row + 11; }

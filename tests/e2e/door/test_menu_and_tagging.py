@@ -69,6 +69,21 @@ class MenuAndTaggingTest(DoorTestCase, unittest.TestCase):
         self.assertEqual(sent, [self.door.file("files/" + n) for n in names[:30]])
         self.assertEqual(self.door.queue_records(), [queue_entry(self.door.file("files/F30.ZIP"), "DEMO USER")])
 
+    def test_long_names_are_cut_at_the_next_column_and_at_the_screen_edge(self):
+        long_name = "a-release-candidate-with-a-long-name-2026.tar.xz"
+        names = [f"F{n:02}.ZIP" for n in range(20)] + [long_name]
+        names[0] = long_name.upper()
+        self.door.write_queue(self.queue_files(names))
+        door = self.start()
+        door.wait_menu()
+        door.choose(4)
+        self.assertEqual(door.wait_end(), 0)
+        rows = ["".join(chr(c) for c, _ in row) for row in door.page_dump()]
+        # Column 1 keeps the blank before column 2; column 3 runs to column 80 only.
+        self.assertEqual(rows[11][18:35], long_name.upper()[:15] + " F")
+        self.assertEqual(rows[11][50:], long_name.upper()[:30])
+        self.assertEqual(rows[12][50:].strip(), "")
+
 
 if __name__ == "__main__":
     unittest.main()
