@@ -1,4 +1,6 @@
 // givro, the door: the terminal layer goes into the kit, then the call runs.
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -7,7 +9,40 @@
 #include "door/terminal/markup_driver.h"
 #include "doorkit/doorkit.h"
 
+#ifndef GIVRO_VERSION
+#define GIVRO_VERSION "unknown"
+#endif
+
 namespace {
+
+const char* const Usage =
+    "Usage: givro PORT [DROP]\n"
+    "       givro --help | --version\n"
+    "\n"
+    "The GIVRO door, started by the BBS for one caller: offers the files the sysop queued\n"
+    "for the caller in GIVRO.DAT, lets the caller tag them and sends the tagged ones through\n"
+    "the protocol driver named in GIVRO.CFG. Both files are taken from the door folder, the\n"
+    "folder of the givro the door was started as.\n"
+    "\n"
+    "PORT is handed to the protocol driver unchanged. DROP is the drop file or the folder\n"
+    "holding one; without it, the current folder.\n"
+    "\n"
+    "Exit status: 0 on every ordinary end of a call, 1 without a readable drop file or,\n"
+    "for a local call, a terminal; N after \"Runtime error N\".\n";
+
+// Only a lone option is taken for one: every other command line is the BBS's.
+bool Answered_Option(int argc, char** argv) {
+  if (argc != 2) return false;
+  if (std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(Usage, stdout);
+    return true;
+  }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("givro %s\n", GIVRO_VERSION);
+    return true;
+  }
+  return false;
+}
 
 // The markup driver speaks the caller's terminal language, which is known only once the
 // kit has read the drop file; the kit writes nothing before that, so the driver is made at
@@ -48,6 +83,7 @@ class KitKeySources : public door::KeySources {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (Answered_Option(argc, argv)) return 0;
   static CallerOutput output;
   static KitKeySources sources;
   static door::KeyReader keys(sources);

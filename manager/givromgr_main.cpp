@@ -43,7 +43,8 @@ const char* const Usage =
     "Space or T tags an entry and Enter removes the tagged ones.\n"
     "\n"
     "Exit status: 0 after Quit and when a file cannot be created at start-up, 1 without a\n"
-    "usable terminal, 2 for an unknown argument, 10 when a screen cannot be saved, N after\n"
+    "usable terminal, 2 for an unknown argument, 10 when a screen cannot be saved or\n"
+    "restored or a form is misused (a fault in the program; the screen names it), N after\n"
     "\"Runtime error N\", 128 + the signal after SIGINT, SIGTERM or SIGHUP.\n";
 
 std::unique_ptr<platform::TerminalDevice> Terminal;

@@ -1,5 +1,6 @@
 import os
 import re
+import subprocess
 import unittest
 
 from door_harness import DoorTestCase, MENU_EXIT, config_record, find_text, queue_entry
@@ -24,6 +25,19 @@ class StartupTest(DoorTestCase, unittest.TestCase):
         self.assertEqual(self.door.read("GIVRO.DAT"), before)
         self.assertTrue(door.terminal_restored())
         self.assertFalse(self.door.exists("FILES.LST"))
+
+    def test_a_lone_help_or_version_answers_without_starting_a_call(self):
+        # Run in a door folder with a drop file, so a call would start if the option were
+        # taken for the port.
+        self.configure()
+        self.door.write_queue(self.queue_files(["A.ZIP"]))
+        for option, start in (("--help", "Usage: givro PORT [DROP]"), ("--version", "givro ")):
+            done = subprocess.run([self.door.file("givro"), option], cwd=self.door.path,
+                                  env=dict(os.environ, GIVRO_SYSLOG=self.door.file("GIVRO.LOG")),
+                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+            self.assertEqual(done.returncode, 0, option)
+            self.assertTrue(done.stdout.decode().startswith(start), done.stdout)
+        self.assertFalse(self.door.exists("GIVRO.LOG"))
 
     def test_entry_under_the_handle_is_offered(self):
         self.configure()
