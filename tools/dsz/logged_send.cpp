@@ -19,9 +19,11 @@ constexpr int PassedSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 
 volatile sig_atomic_t ChildPid = 0;
 volatile sig_atomic_t Received = 0;
+volatile sig_atomic_t HungUp = 0;
 
 extern "C" void Pass_On(int signal) {
   Received = signal;
+  if (signal == SIGHUP) HungUp = 1;
   if (ChildPid > 0) kill(static_cast<pid_t>(ChildPid), signal);
 }
 
@@ -42,8 +44,8 @@ bool Peer_Gone(int fd, short events) {
   return (line.revents & (POLLHUP | POLLERR | POLLRDHUP)) != 0;
 }
 
-bool Line_Lost(int status, int received) {
-  if (received == SIGHUP) return true;
+bool Line_Lost(int status) {
+  if (HungUp) return true;
   // sz catches SIGHUP and SIGPIPE itself and exits with 128 + the signal.
   if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGHUP || WTERMSIG(status) == SIGPIPE)) return true;
   if (WIFEXITED(status) && (WEXITSTATUS(status) == 128 + SIGHUP || WEXITSTATUS(status) == 128 + SIGPIPE))
@@ -166,9 +168,8 @@ SendResult Run_Logged_Send(const LoggedSend& send) {
   }
   ChildPid = 0;
   result.WaitStatus = status;
-  result.ForwardedSignal = Received;
   std::string text;
-  const std::vector<FileOutcome> outcomes = reader.Finish(Line_Lost(status, Received), text);
+  const std::vector<FileOutcome> outcomes = reader.Finish(Line_Lost(status), text);
   write_outcomes(outcomes, text);
   return result;
 }

@@ -20,10 +20,9 @@ struct LoggedSend {
 
 struct SendResult {
   bool Started = false;
-  int ExecError = 0;      // errno of the failed exec when not Started
-  int WaitStatus = 0;     // sz's, as waitpid gives it
-  int ForwardedSignal = 0;  // a hang-up or termination dsz received and passed on to sz
-  int LogError = 0;         // errno of the first DSZLOG line that could not be written
+  int ExecError = 0;   // errno of the failed exec when not Started
+  int WaitStatus = 0;  // sz's, as waitpid gives it
+  int LogError = 0;    // errno of the first DSZLOG line that could not be written
 };
 
 SendResult Run_Logged_Send(const LoggedSend& send);
