@@ -1,6 +1,7 @@
 #include "platform/file_faults.h"
 
 #include <array>
+#include <csignal>
 #include <vector>
 
 #include "platform/dos_error.h"
@@ -64,6 +65,7 @@ int Check_File_Fault(FileStep step, const std::string& path) {
     const int error = it->DosError;
     state.Armed.erase(it);
     state.Fired = true;
+    if (error == KillProcess) raise(SIGKILL);
     return error;
   }
   return DosOk;

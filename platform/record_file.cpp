@@ -84,7 +84,8 @@ int RecordFile::Write(std::span<const std::uint8_t> record) {
   int err = 0;
   const std::size_t put = Transfer_All(::pwrite, Fd_, record.data(), RecordSize_,
                                        static_cast<off_t>(Position_ * RecordSize_), err);
-  if (put < RecordSize_) return err == 0 || err == ENOSPC ? DosShortWrite : Dos_Error_From_Errno(err);
+  // A full disk and a file at its size limit both leave the record short.
+  if (put < RecordSize_) return err == 0 || err == ENOSPC || err == EFBIG ? DosShortWrite : Dos_Error_From_Errno(err);
   ++Position_;
   return DosOk;
 }

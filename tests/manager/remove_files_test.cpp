@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "manager/remove_files.h"
 #include "platform/record_file.h"
 #include "tests/manager/manager_fixture.h"
+#include "tests/support/foreign_lock.h"
 #include "ui/screen.h"
 
 namespace manager_test {
@@ -132,6 +134,54 @@ TEST_F(RemoveFilesTest, RecordsPastTheListStayInTheFile) {
   ASSERT_EQ(bytes.size(), 256 * queue::QueueEntry::Bytes);
   EXPECT_EQ(bytes.substr(0, queue::QueueEntry::Bytes), records[1]);
   EXPECT_EQ(bytes.substr(255 * queue::QueueEntry::Bytes), records[256]);
+}
+
+// While the list is open a door delivers the first entry and the sysop's upload processor
+// appends one: Enter removes what was tagged from the queue as it is then, nothing else.
+TEST_F(RemoveFilesTest, TaggedEntriesLeaveTheQueueAsItIsWhenEnterIsPressed) {
+  const std::vector<std::string> records = Write_Queue(5);
+  Write("GIVRO.DAT", Joined(records, {1, 2, 3, 4}));
+  Start_With_Config();
+  Then([&] {
+    Write("NEW.DAT", Joined(records, {2, 3, 4, 5}));
+    ASSERT_EQ(platform::Rename_File("NEW.DAT", "GIVRO.DAT"), 0);
+    // The first is tagged too: it is gone already and is skipped.
+    Keys({Space, Down, Down, Space, Enter});
+  });
+  manager::Remove_Files();
+  EXPECT_EQ(File("GIVRO.DAT"), Joined(records, {2, 4, 5}));
+}
+
+TEST_F(RemoveFilesTest, QueueInUseShowsItsBoxAndChangesNothing) {
+  setenv("GIVRO_LOCK_WAIT", "0.1", 1);
+  const std::vector<std::string> records = Write_Queue(2);
+  Start_With_Config();
+  std::string box;
+  {
+    test_support::ForeignLock held(folder_ / queue::LockFileName);
+    Then([&] {
+      box = Shown(13);
+      Keys({Key('x')});
+    });
+    manager::Remove_Files();
+  }
+  EXPECT_NE(box.find("Queue in use by another program, try again"), std::string::npos) << box;
+
+  // Held from when the list is shown to Enter: the list goes, nothing is removed.
+  box.clear();
+  std::unique_ptr<test_support::ForeignLock> later;
+  Then([&] {
+    later = std::make_unique<test_support::ForeignLock>(folder_ / queue::LockFileName);
+    Keys({Space, Enter});
+  });
+  Then([&] {
+    box = Shown(13);
+    Keys({Key('x')});
+  });
+  manager::Remove_Files();
+  unsetenv("GIVRO_LOCK_WAIT");
+  EXPECT_NE(box.find("Queue in use by another program, try again"), std::string::npos) << box;
+  EXPECT_EQ(File("GIVRO.DAT"), Joined(records, {1, 2}));
 }
 
 TEST_F(RemoveFilesTest, FailingStepIsFatalAndLeavesTheQueueFile) {
