@@ -92,7 +92,8 @@ void Quit_Manager() {
   }
 
   ManagerStateRecord& state = Manager();
-  Write_Config_File();
+  // A config file that may not be written keeps the sysop here, with nothing lost.
+  if (!Write_Config_File()) return;
   platform::Fatal_If(state.QueueFile.Close());
   // Normally nothing is there: only a rewrite that stopped half-way leaves this file.
   platform::Delete_File(state.TempQueueFileName);

@@ -3,7 +3,10 @@
 #include <array>
 #include <vector>
 
+#include <cerrno>
+
 #include "platform/dos_error.h"
+#include "platform/file_failure.h"
 
 namespace platform {
 namespace {
@@ -24,6 +27,18 @@ struct FaultState {
 FaultState& State() {
   static FaultState state;
   return state;
+}
+
+// The reason a real failure with that DOS code most likely had, for the report.
+int Errno_For(int dosError) {
+  switch (dosError) {
+    case DosFileNotFound: return ENOENT;
+    case DosPathNotFound: return ENOTDIR;
+    case DosTooManyOpenFiles: return EMFILE;
+    case DosShortWrite: return ENOSPC;
+    case DosAccessDenied: return EACCES;
+    default: return 0;
+  }
 }
 
 int Natural_Error(FileStep step) {
@@ -64,7 +79,7 @@ int Check_File_Fault(FileStep step, const std::string& path) {
     const int error = it->DosError;
     state.Armed.erase(it);
     state.Fired = true;
-    return error;
+    return Note_File_Failure(step, path, Errno_For(error), error);
   }
   return DosOk;
 }

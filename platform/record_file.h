@@ -37,6 +37,8 @@ class RecordFile {
   bool At_End();
   // Forces what was written onto the disk.
   int Flush();
+  // Cuts the file after its first Records records.
+  int Truncate(std::uint64_t records);
   // True when Path names the file open here (the same device and inode); false when it is
   // closed, or the name has been removed or another file renamed over it since it was opened.
   bool Is_Named_By(const std::string& path) const;
@@ -63,6 +65,10 @@ int Rename_File(const std::string& from, const std::string& to);
 int Sync_Folder(const std::string& folder);
 
 bool File_Exists(const std::string& path);
+
+// True when the file may be written by this process and has not been made read-only: a
+// file without any write bit counts as read-only also for root, who could write it.
+bool May_Write_File(const std::string& path);
 
 // Gives To the permission bits of From, where it can; a file that replaces another by
 // renaming keeps the access the sysop set on the old one.
