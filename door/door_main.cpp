@@ -1,5 +1,6 @@
 #include "door/door_main.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "platform/file_failure.h"
 #include "platform/file_names.h"
 #include "platform/free_memory.h"
+#include "queue/queue_lock.h"
 #include "queue/queue_rewrite.h"
 
 namespace door {
@@ -85,6 +87,19 @@ void MakeColoursReadable(queue::ConfigRecord& config) {
   if (changed) doorkit::Log("GV: Colours not configured (foreground equals background), using the defaults");
 }
 
+// A change under way (an append, a rewrite) is waited for, so the table is never read from
+// half of it. A lock file that cannot be had at all does not stop the call: the rewrite
+// by rename keeps every read whole, only a running append might be missed.
+void LockQueueForReading(queue::QueueLock& lock) {
+  using namespace std::chrono_literals;
+  const queue::LockOutcome outcome = lock.Acquire(doorkit::DoorDirectory(), queue::LockKind::Shared,
+                                                  queue::Lock_Wait(10s), [](int ms) { doorkit::Wait(ms); });
+  if (outcome == queue::LockOutcome::Busy)
+    FailStartup("Data file in use, try again later!", "GV: Data file in use, gave up waiting");
+  if (outcome == queue::LockOutcome::Failed)
+    doorkit::Log("GV: Cannot lock data file (" + std::string(std::strerror(lock.Error())) + "), reading it unlocked");
+}
+
 }  // namespace
 
 void RunStartupChecks(DoorState& door) {
@@ -118,11 +133,15 @@ void RunDoor(int argc, char** argv) {
   RunStartupChecks(door);
 
   const doorkit::CallerInfo& caller = doorkit::Caller();
-  if (!HasCallerEntry(door.QueueFile, caller)) {
-    doorkit::Log("GV: Terminating, no files found for " + caller.Name);
-    EndDoor();
+  {
+    queue::QueueLock lock;
+    LockQueueForReading(lock);
+    if (!HasCallerEntry(door.QueueFile, caller)) {
+      doorkit::Log("GV: Terminating, no files found for " + caller.Name);
+      EndDoor();
+    }
+    LoadOfferTable(door.QueueFile, caller, *door.Offers);
   }
-  LoadOfferTable(door.QueueFile, caller, *door.Offers);
 
   doorkit::ShowDisplayFile(door.Config.AnsiPath.Str(), "", false);
   DrawFileGrid();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "manager/desktop.h"
@@ -76,7 +77,6 @@ ManagerStateRecord& Manager() {
 void Start_Manager() {
   ManagerStateRecord& state = Manager();
   Show_Desktop();
-  state.TempQueueFileName = queue::TempQueueFileName;
   Open_Queue_File(state);
   Load_Config(state);
   Fill_Menu_Tree();
@@ -90,6 +90,17 @@ void Reopen_Queue_File_If_Replaced() {
   // Nothing of ours is left to lose in the replaced file, so its close may fail.
   state.QueueFile.Close();
   Open_Queue_File(state);
+}
+
+bool Lock_Queue(queue::QueueLock& lock, queue::LockKind kind) {
+  using namespace std::chrono_literals;
+  switch (lock.Acquire(WorkFolder, kind, queue::Lock_Wait(5s))) {
+    case queue::LockOutcome::Held: return true;
+    case queue::LockOutcome::Busy: ui::Error_Box("Queue in use by another program, try again"); return false;
+    case queue::LockOutcome::Failed: break;
+  }
+  ui::Error_Box("Can't lock the queue: " + std::string(std::strerror(lock.Error())));
+  return false;
 }
 
 bool Write_Config_File() {
@@ -143,7 +154,6 @@ void Reset_Manager() {
   if (state.QueueFile.Is_Open()) state.QueueFile.Close();
   if (state.ConfigFile.Is_Open()) state.ConfigFile.Close();
   state.QueueFileName.clear();
-  state.TempQueueFileName.clear();
   state.ConfigFileName.clear();
   state.Config = {};
 }

@@ -113,6 +113,14 @@ int RecordFile::Size(std::uint64_t& records) {
   return DosOk;
 }
 
+int RecordFile::Truncate(std::uint64_t records) {
+  if (Fd_ < 0) return Not_Open(Path_);
+  while (ftruncate(Fd_, static_cast<off_t>(records * RecordSize_)) != 0) {
+    if (errno != EINTR) return System_Failure(FileStep::Write, Path_, errno);
+  }
+  return DosOk;
+}
+
 bool RecordFile::At_End() {
   std::uint64_t records = 0;
   if (Size(records) != DosOk) return true;
@@ -123,13 +131,6 @@ int RecordFile::Flush() {
   if (Fd_ < 0) return Not_Open(Path_);
   if (const int fault = Check_File_Fault(FileStep::Flush, Path_)) return fault;
   if (fsync(Fd_) != 0) return System_Failure(FileStep::Flush, Path_, errno);
-  return DosOk;
-}
-
-int RecordFile::Truncate(std::uint64_t records) {
-  if (Fd_ < 0) return Not_Open(Path_);
-  if (const int fault = Check_File_Fault(FileStep::Write, Path_)) return fault;
-  if (ftruncate(Fd_, static_cast<off_t>(records * RecordSize_)) != 0) return System_Failure(FileStep::Write, Path_, errno);
   return DosOk;
 }
 

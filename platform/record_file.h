@@ -33,12 +33,12 @@ class RecordFile {
   int Write(std::span<const std::uint8_t> record);
   // Whole records in the file; a trailing fragment does not count.
   int Size(std::uint64_t& records);
+  // Cuts the file to its first Records records.
+  int Truncate(std::uint64_t records);
   // True at or past the last whole record (and when the size cannot be taken).
   bool At_End();
   // Forces what was written onto the disk.
   int Flush();
-  // Cuts the file after its first Records records.
-  int Truncate(std::uint64_t records);
   // True when Path names the file open here (the same device and inode); false when it is
   // closed, or the name has been removed or another file renamed over it since it was opened.
   bool Is_Named_By(const std::string& path) const;

@@ -56,7 +56,7 @@ class QueueRewriteTest : public ::testing::Test {
   }
 
   std::string QueuePath() const { return Folder / QueueFileName; }
-  std::string TempPath() const { return Folder / TempQueueFileName; }
+  std::string TempPath() const { return Folder / Temp_Queue_File_Name(); }
 
   TempFolder Folder;
   platform::RecordFile Queue{QueueEntry::Bytes};
@@ -64,7 +64,7 @@ class QueueRewriteTest : public ::testing::Test {
 
 RewriteRules Keep_If(std::function<bool(std::uint64_t)> keep) {
   RewriteRules rules;
-  rules.Keep = [keep](std::uint64_t n, const QueueEntry&) { return keep(n); };
+  rules.Keep = [keep](std::uint64_t n, const QueueBytes&) { return keep(n); };
   return rules;
 }
 
@@ -91,8 +91,8 @@ TEST_F(QueueRewriteTest, KeepDecisionSeesRecordNumberAndEntryAndTheQueueIsOpenAf
   Make_Queue(5);
   std::vector<std::string> seen;
   RewriteRules rules;
-  rules.Keep = [&](std::uint64_t n, const QueueEntry& entry) {
-    seen.push_back(std::to_string(n) + ":" + entry.FileName.Str());
+  rules.Keep = [&](std::uint64_t n, const QueueBytes& raw) {
+    seen.push_back(std::to_string(n) + ":" + Decode_Queue_Entry(raw).FileName.Str());
     return n != 0 && n != 2;  // the first and the third leave
   };
 

@@ -68,9 +68,13 @@ class WaysOut(ms.ManagerTest):
                 self.assertIn("═ ERROR ═", s.screen())
                 s.keys("Space")
                 self.assert_ended_restored(0)
-                # The reason stays readable on the terminal given back.
-                lines = [row.rstrip() for row in s.rows() if "givromgr:" in row]
-                self.assertEqual(lines, [f"givromgr: {text} {name} in the current folder"])
+                # The reason stays readable on the terminal given back: the box's text, the
+                # file and the system's reason (the line may wrap at the terminal's edge).
+                rows = s.rows()
+                first = next(i for i, row in enumerate(rows) if "givromgr:" in row)
+                said = "".join(row.rstrip().ljust(80) for row in rows[first:first + 2]).rstrip()
+                path = os.path.join(os.path.realpath(self.folder), name)
+                self.assertEqual(said, f"givromgr: {text}: cannot create {path}: Is a directory")
                 self.assertTrue(os.path.isdir(os.path.join(self.folder, name)))
                 if name != "GIVRO.CFG":
                     self.assertEqual(sorted(os.listdir(self.folder)), ["GIVRO.CFG", "GIVRO.DAT"])
