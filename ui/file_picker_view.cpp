@@ -189,15 +189,6 @@ void Draw_Header(const PickerView& view) {
   Put(view.Left + 2, view.Top + 2, o.FrameFg, o.FrameBg, Path_Line(path, width, false));
 }
 
-std::string Shown_Name(std::string_view name, std::size_t width) {
-  std::string shown = platform::Cp437_Shown(name);
-  if (shown.size() <= width) return console::Fit_Left(shown, static_cast<std::uint8_t>(width), ' ');
-  if (width == 0) return {};
-  shown.resize(width - 1);
-  shown += NameCutMark;
-  return shown;
-}
-
 std::string Entry_Details(const FileEntry& entry, std::size_t width) {
   std::string tail = "  ";
   tail += entry.Is_Directory() ? "<DIR>" : std::to_string(entry.Size);
@@ -209,14 +200,14 @@ std::string Entry_Details(const FileEntry& entry, std::size_t width) {
     const std::size_t room = width > tail.size() + 1 ? width - tail.size() : 1;
     const std::size_t head = (room - 1) / 2 + (room - 1) % 2;
     const std::size_t end = room - 1 - head;
-    name = name.substr(0, head) + NameCutMark + name.substr(name.size() - end);
+    name = name.substr(0, head) + console::NameCutMark + name.substr(name.size() - end);
   }
   std::string text = name + tail;
   if (text.size() > width) text.resize(width);
   return text;
 }
 
-std::string Short_Entry_Line(const FileEntry& entry) { return Shown_Name(entry.FullName, ShortNameWidth); }
+std::string Short_Entry_Line(const FileEntry& entry) { return console::Fit_File_Name(entry.FullName, ShortNameWidth); }
 
 std::string Size_Text(std::int64_t size) {
   // Cutting a long figure to eight digits would show a wrong size, so large files are
@@ -233,7 +224,7 @@ std::string Size_Text(std::int64_t size) {
 }
 
 std::string Detailed_Entry_Line(const FileEntry& entry) {
-  std::string line = Shown_Name(entry.FullName, ShortNameWidth);
+  std::string line = console::Fit_File_Name(entry.FullName, ShortNameWidth);
   line += console::Fit_Right(entry.Is_Directory() ? "<DIR>" : Size_Text(entry.Size), 8, ' ');
   line += "    ";
   line += Date_Time_Text(entry.Time, "    ");

@@ -53,12 +53,6 @@ void Draw_Header(const PickerView& view);
 // Width - 4 characters (Width - 3 on the frame row).
 std::string Path_Line(std::string_view path, int width, bool onFrameRow);
 
-// Ends a name cut to its column, so that a cut name is never taken for a whole one.
-inline constexpr char NameCutMark = static_cast<char>(175);  // the PC's double arrow
-
-// A file name on disk as its column shows it: in code page 437 glyphs (a UTF-8 name is
-// converted), padded to Width, or cut to Width with NameCutMark as its last character.
-std::string Shown_Name(std::string_view name, std::size_t width);
 // The whole name, exact size and date of the entry under the bar, in at most Width
 // characters; a name too long for them loses its middle, marked by NameCutMark.
 std::string Entry_Details(const FileEntry& entry, std::size_t width);
