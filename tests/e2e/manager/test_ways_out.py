@@ -80,6 +80,23 @@ class WaysOut(ms.ManagerTest):
                     self.assertEqual(sorted(os.listdir(self.folder)), ["GIVRO.CFG", "GIVRO.DAT"])
                     self.assertEqual(s.read("GIVRO.CFG"), CONFIG)
 
+    def test_no_delay_marks_show_on_terminals_whose_description_has_them(self):
+        # vt100's description pads its moves and clears with "$<n>" delays.
+        for term in ("vt100", "linux", "screen", "xterm-256color"):
+            with self.subTest(term):
+                s = self.start("Main", term=term)
+                s.wait_desktop()
+                shown = [s.screen()]
+                s.keys("Right", "Enter", "Enter")  # Files, Add Files: the picker's box
+                shown.append(s.wait_for_text("Matching files"))
+                for screen in shown:
+                    self.assertNotIn("$<", screen)
+                s.signal(signal.SIGTERM)
+                # vt100 and linux keep no second screen to come back from: only the code.
+                got, _ = s.wait_end()
+                self.assertEqual(got, 128 + signal.SIGTERM)
+                self.assertNotIn("$<", s.screen())
+
     def test_a_small_terminal_shows_a_note_until_it_is_large_enough(self):
         s = self.start(ms.TOO_SMALL, columns=70, rows=20)
         screen = s.screen()
