@@ -11,6 +11,7 @@
 #include "doorkit/doorkit.h"
 #include "doorkit/kit_state.h"
 #include "platform/file_names.h"
+#include "platform/record_file.h"
 
 namespace doorkit {
 namespace {
@@ -50,7 +51,14 @@ LogStyle LogStyleFrom(const char* setting) {
 }
 
 int AppendLogLine(const std::string& path, std::string_view line) {
-  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  constexpr int Flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
+  int fd = open(path.c_str(), Flags);
+  if (fd < 0 && errno == ENOENT) {
+    fd = open(path.c_str(), Flags | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) platform::Give_To_Folder_Owner(path);
+    // Made by another node between the two opens.
+    else if (errno == EEXIST) fd = open(path.c_str(), Flags);
+  }
   if (fd < 0) return errno;
   int error = 0;
   std::size_t done = 0;

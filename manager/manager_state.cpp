@@ -27,7 +27,10 @@ void Open_Queue_File(ManagerStateRecord& state) {
   if (state.QueueFile.Open(state.QueueFileName) == 0) return;
   // Only a missing queue file is created: creating empties the file, and a queue that is
   // there but could not be opened just now must not lose its entries.
-  if (!platform::File_Exists(state.QueueFileName) && state.QueueFile.Create(state.QueueFileName) == 0) return;
+  if (!platform::File_Exists(state.QueueFileName) && state.QueueFile.Create(state.QueueFileName) == 0) {
+    platform::Give_To_Folder_Owner(state.QueueFileName);
+    return;
+  }
   const std::string why = platform::Describe_Last_File_Failure();
   ui::Error_Box("Can't create datafile");
   ui::End_Program(0, "Can't create datafile: " + why);
@@ -53,6 +56,7 @@ void Load_Config(ManagerStateRecord& state) {
     ui::Error_Box("Error reading config file");
     ui::End_Program(0, "Error reading config file: " + why);
   }
+  platform::Give_To_Folder_Owner(state.ConfigFileName);
   ui::Message_Box("New config file created, configure first");
 }
 
@@ -107,7 +111,8 @@ bool Write_Config_File() {
   ManagerStateRecord& state = Manager();
   if (state.ConfigFile.Is_Open()) platform::Fatal_If(state.ConfigFile.Close());
 
-  const std::string& target = state.ConfigFileName;
+  // Through a symbolic link the file it leads to is written; the link stays.
+  const std::string target = platform::Replacement_Target(state.ConfigFileName);
   if (platform::File_Exists(target) && !platform::May_Write_File(target)) {
     ui::Error_Box("GIVRO.CFG is read-only: configuration not saved");
     return false;
@@ -135,7 +140,7 @@ bool Write_Config_File() {
     return true;
   }
   check(created);
-  platform::Copy_File_Mode(target, temp);
+  platform::Copy_File_Owner_And_Mode(target, temp);
   check(queue::Write_Config(file, state.Config));
   check(file.Flush());
   check(file.Close());

@@ -1,6 +1,7 @@
 #include "platform/record_file.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include "platform/descriptor.h"
 #include "platform/dos_error.h"
 #include "platform/file_failure.h"
+#include "platform/file_names.h"
 #include "platform/file_faults.h"
 
 namespace platform {
@@ -175,9 +177,31 @@ bool May_Write_File(const std::string& path) {
   return (st.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
 }
 
-void Copy_File_Mode(const std::string& from, const std::string& to) {
+void Copy_File_Owner_And_Mode(const std::string& from, const std::string& to) {
   struct stat st {};
-  if (stat(from.c_str(), &st) == 0) chmod(to.c_str(), st.st_mode & 07777);
+  if (stat(from.c_str(), &st) != 0) return;
+  // The owner first: changing it may clear the set-id bits that the mode then puts back.
+  const uid_t owner = geteuid() == 0 ? st.st_uid : static_cast<uid_t>(-1);
+  [[maybe_unused]] const int chowned = chown(to.c_str(), owner, st.st_gid);
+  chmod(to.c_str(), st.st_mode & 07777);
+}
+
+std::string Replacement_Target(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
+}
+
+void Give_To_Folder_Owner(const std::string& path) {
+  if (geteuid() != 0) return;
+  const std::string folder = Folder_Part(path);
+  struct stat dir {};
+  if (stat(folder.empty() ? "." : folder.c_str(), &dir) != 0) return;
+  [[maybe_unused]] const int chowned = lchown(path.c_str(), dir.st_uid, dir.st_gid);
 }
 
 bool File_Exists(const std::string& path) {
