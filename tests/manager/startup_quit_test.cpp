@@ -296,6 +296,47 @@ TEST_F(QuitTest, FolderWithoutWriteRightRewritesTheConfigInPlace) {
   EXPECT_TRUE(No_Config_Temp_File(folder_.Path()));
 }
 
+// Run as root in a folder of the BBS's user: what Quit replaces keeps its owner and mode,
+// what start-up creates belongs to the folder's owner, and a linked GIVRO.CFG stays a link.
+TEST_F(QuitTest, RootLeavesTheFilesToTheFoldersOwnerAndLinksAsLinks) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own files as another user";
+  struct stat st {};
+  ASSERT_EQ(chown(folder_.Path().c_str(), 65534, 65534), 0);
+  Then([&] { Keys({Key('x')}); });  // the box for the new config file
+  manager::Start_Manager();
+  for (const char* name : {"GIVRO.DAT", "GIVRO.CFG"}) {
+    ASSERT_EQ(stat((folder_ / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u) << name;
+    EXPECT_EQ(st.st_gid, 65534u) << name;
+  }
+  manager::Reset_Manager();
+
+  test_support::TempFolder elsewhere;
+  const std::string real = elsewhere / "givro.cfg";
+  test_support::Write_File(real, Sample_Config());
+  ASSERT_EQ(chown(real.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+  std::remove((folder_ / "GIVRO.CFG").c_str());
+  ASSERT_EQ(symlink(real.c_str(), (folder_ / "GIVRO.CFG").c_str()), 0);
+  manager::Start_Manager();
+  manager::Manager().Config.TextColor = {12, 4};
+  EXPECT_EXIT(
+      {
+        Allow_End();
+        Keys({Key('y')});
+        manager::Quit_Manager();
+      },
+      ::testing::ExitedWithCode(0), "");
+  ASSERT_EQ(lstat((folder_ / "GIVRO.CFG").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(test_support::Read_File(real).substr(0, 2), "\x0C\x04");
+  ASSERT_EQ(stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_TRUE(No_Config_Temp_File(elsewhere.Path()));
+}
+
 // A GIVRO.CFG without write right is never replaced, also not by root, who could: the box
 // says so and the Manager stays, with the configuration still in memory.
 TEST_F(QuitTest, ReadOnlyConfigIsAnErrorNotReplaced) {
