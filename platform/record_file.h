@@ -81,7 +81,7 @@ void Copy_File_Owner_And_Mode(const std::string& from, const std::string& to);
 std::string Replacement_Target(const std::string& path);
 
 // Run as root, a file just created in a folder becomes the folder owner's and group's, so
-// that the sysop's root session leaves nothing the BBS's own user cannot use.
+// that the sysop working as root leaves nothing the BBS's own user cannot use.
 void Give_To_Folder_Owner(const std::string& path);
 
 }  // namespace platform

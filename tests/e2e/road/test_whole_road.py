@@ -188,7 +188,7 @@ class WholeRoad(ms.ManagerTest):
 
 
 
-    @unittest.skipUnless(os.geteuid() == 0, "needs root: the sysop's root session and the BBS's user")
+    @unittest.skipUnless(os.geteuid() == 0, "needs root: a sysop working as root and the BBS's user")
     def test_a_root_sysop_leaves_the_folder_to_the_bbs_user(self):
         bbs_user = 65534
         # The BBS's user owns the door folder and its files; the sysop works in it as root.
