@@ -4,7 +4,10 @@
 #include <csignal>
 #include <vector>
 
+#include <cerrno>
+
 #include "platform/dos_error.h"
+#include "platform/file_failure.h"
 
 namespace platform {
 namespace {
@@ -25,6 +28,18 @@ struct FaultState {
 FaultState& State() {
   static FaultState state;
   return state;
+}
+
+// The reason a real failure with that DOS code most likely had, for the report.
+int Errno_For(int dosError) {
+  switch (dosError) {
+    case DosFileNotFound: return ENOENT;
+    case DosPathNotFound: return ENOTDIR;
+    case DosTooManyOpenFiles: return EMFILE;
+    case DosShortWrite: return ENOSPC;
+    case DosAccessDenied: return EACCES;
+    default: return 0;
+  }
 }
 
 int Natural_Error(FileStep step) {
@@ -66,7 +81,7 @@ int Check_File_Fault(FileStep step, const std::string& path) {
     state.Armed.erase(it);
     state.Fired = true;
     if (error == KillProcess) raise(SIGKILL);
-    return error;
+    return Note_File_Failure(step, path, Errno_For(error), error);
   }
   return DosOk;
 }

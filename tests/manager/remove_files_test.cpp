@@ -34,23 +34,56 @@ TEST_F(RemoveFilesTest, LineIsNamePartPaddedSeparatorAndUserCutAt50) {
   struct Case {
     const char* Path;
     const char* User;
+    std::size_t NameWidth;
     std::string Line;
   };
   const Case cases[] = {
-      {"/bbs/UPLOADS/ARCHIVE.ZIP", "GUEST", "ARCHIVE.ZIP   -  GUEST"},
-      {"NOSLASH.TXT", "A B", "NOSLASH.TXT   -  A B"},
-      {"/x/a-much-longer-name.tar.gz", "BOB", "a-much-longer-name.tar.gz  -  BOB"},
-      {"/x/", "", std::string(12, ' ') + "  -  "},
-      {"/f/F.ZIP", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789",
-       "F.ZIP         -  ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456"},
+      {"/bbs/UPLOADS/ARCHIVE.ZIP", "GUEST", 12, "ARCHIVE.ZIP   -  GUEST"},
+      {"NOSLASH.TXT", "A B", 12, "NOSLASH.TXT   -  A B"},
+      {"/x/", "", 12, std::string(12, ' ') + "  -  "},
+      {"/f/F.ZIP", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 12, "F.ZIP         -  ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456"},
+      // Beside longer names the column widens; a name longer than it ends in the cut mark.
+      {"/x/a-much-longer-name.tar.gz", "BOB", 24, "a-much-longer-name.tar.\xAF  -  BOB"},
+      {"/f/F.ZIP", "BOB", 24, "F.ZIP                     -  BOB"},
+      {"/f/caf\xC3\xA9.zip", "JOS\x82", 12, "caf\x82.zip      -  JOS\x82"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Path);
     queue::QueueEntry entry;
     entry.FileName.Assign(c.Path);
     entry.UserName.Assign(c.User);
-    EXPECT_EQ(manager::Remove_List_Line(entry), c.Line);
+    EXPECT_EQ(manager::Remove_List_Line(entry, c.NameWidth), c.Line);
   }
+}
+
+// Two names that share their first 23 characters: the column shows both cut alike, the
+// frame row under the list names the one under the bar whole, and the users line up.
+TEST_F(RemoveFilesTest, LongNamesKeepTheColumnsAndTheBarsEntryIsNamedWhole) {
+  const std::string one = "/files/somegame-version-2024-edition-1.zip";
+  const std::string two = "/files/somegame-version-2024-edition-2.zip";
+  Write(queue::QueueFileName, As_String(Entry_Bytes(one, "ANNA")) + As_String(Entry_Bytes("/f/S.ZIP", "BOB")) +
+                                  As_String(Entry_Bytes(two, "CARL")));
+  Start_With_Config();
+  std::vector<std::string> rows;
+  std::string firstNote, thirdNote;
+  Then([&] {
+    for (int row = 7; row <= 11; ++row) rows.push_back(Shown(row));
+    firstNote = Shown(11);
+    Keys({Down, Down});
+  });
+  Then([&] {
+    thirdNote = Shown(11);
+    Keys({Enter});
+  });
+  manager::Remove_Files();
+  ASSERT_EQ(rows.size(), 5u);
+  const std::size_t user = rows[1].find("  -  ANNA");
+  ASSERT_NE(user, std::string::npos) << rows[1];
+  EXPECT_EQ(rows[2].find("  -  BOB"), user) << rows[2];
+  EXPECT_EQ(rows[3].find("  -  CARL"), user) << rows[3];
+  EXPECT_NE(rows[1].find("somegame-version-2024-e\xAF"), std::string::npos) << rows[1];
+  EXPECT_NE(firstNote.find(" " + one + " "), std::string::npos) << firstNote;
+  EXPECT_NE(thirdNote.find(" " + two + " "), std::string::npos) << thirdNote;
 }
 
 TEST_F(RemoveFilesTest, TaggedEntriesLeaveAndTheRestKeepTheirOrder) {
