@@ -58,6 +58,7 @@ class CallerOutput : public doorkit::OutputDriver {
   void ClearToEndOfLine() override { Driver().ClearToEndOfLine(); }
   std::uint8_t Attribute() const override { return Driver_ ? Driver_->Attribute() : 7; }
   void RestoreAttribute(std::uint8_t attribute) override { Driver().RestoreAttribute(attribute); }
+  void EndOfDisplayFile() override { Driver().EndOfDisplayFile(); }
 
  private:
   door::MarkupDriver& Driver() {

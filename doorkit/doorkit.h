@@ -44,6 +44,8 @@ class OutputDriver {
   // After a saved screen area is put back: both the current and the last-sent attribute
   // become the saved one, and nothing is sent.
   virtual void RestoreAttribute(std::uint8_t attribute) = 0;
+  // After a display file: what it left on the caller's terminal is not known.
+  virtual void EndOfDisplayFile() {}
 };
 
 class InputDriver {
