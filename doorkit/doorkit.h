@@ -20,7 +20,9 @@ enum class CallerTerminal { Plain, Ansi, Avatar };
 
 struct CallerInfo {
   std::string Name;    // at most 35 characters
-  std::string Handle;  // the name again when the drop file has no handle field
+  // The name again when the drop file's format has no handle field; an empty handle field
+  // stays empty.
+  std::string Handle;
   // Bits per second; 0 when the caller sits at the local console.
   std::uint32_t Speed = 0;
   CallerTerminal Terminal = CallerTerminal::Plain;
