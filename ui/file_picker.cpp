@@ -11,6 +11,7 @@
 #include "console/keyboard.h"
 #include "console/screen_areas.h"
 #include "console/speaker.h"
+#include "console/string_utilities.h"
 #include "console/video.h"
 #include "platform/free_memory.h"
 #include "ui/boxes.h"
@@ -152,10 +153,10 @@ std::optional<std::string> Input_Box(const PickerView& view, std::string_view ti
                     o.FrameBg, 2);
   console::Write_Centered(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x + PopupWidth),
                           static_cast<std::uint8_t>(view.Top), o.HotFg, o.FrameBg, title);
-  // Room for the whole initial text too: Dir + Mask may pass the limit, and is refused then
-  // rather than cut into another path.
+  // Room for more than a path may hold, so that a path typed or shown past the limit is
+  // refused whole rather than cut into another path.
   Ask_Upper(static_cast<std::uint8_t>(x + 1), static_cast<std::uint8_t>(view.Top + 1), PopupWidth - 2, "", 0, text,
-            false, std::max(PickerPathMax, text.size()));
+            false, console::MaxStringLength);
   save.Put_Back();
   if (LastEditKey == KeyEsc || LastEditKey == console::MouseRightButton) return std::nullopt;
   return text;

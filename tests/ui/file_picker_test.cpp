@@ -593,6 +593,37 @@ TEST_F(FilePickerTest, PathsLongerThanTheLimitAreRefused) {
   EXPECT_EQ(status_, PickNoCurrentDir);
 }
 
+TEST_F(FilePickerTest, ATypedPathLongerThanTheLimitIsTakenWholeAndRefused) {
+  FilePickerOptions.StartLong = false;
+  test_support::Make_Sized_File(folder_ / "A.TXT");
+  List_Folder(folder_.Path());
+  const BiosKey clear = AltD;  // empties the edited line
+  struct Case {
+    const char* What;
+    std::vector<BiosKey> Before;
+    std::string Typed;
+  };
+  const Case cases[] = {
+      {"the filename box", {}, "/" + std::string(PickerPathMax + 20, 'x')},
+      {"the filename box, just past the limit", {}, "/" + std::string(PickerPathMax, 'x')},
+      {"the directory box", {AltC, clear}, "/" + std::string(PickerPathMax + 20, 'y') + "/*.*"},
+      {"the directory box, past what it holds", {AltC, clear}, "/" + std::string(300, 'z') + "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    test_support::Queue_Keys(device_, std::span(c.Before));
+    device_.Queue_Text(c.Typed + "\r");
+    bool refused = false;
+    EXPECT_EQ(Pick("*.*", {}, {[&] {
+                refused = Text(13).find("Path too long (max 128 characters)") != std::string::npos;
+                device_.Queue_Key(Key(' '));
+              }}),
+              "");
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(status_, PickCancelled);
+  }
+}
+
 TEST_F(FilePickerTest, SpaceKeepsTheShortViewsRowsAligned) {
   Make_Files(47);  // 48 entries
   List_Folder(folder_.Path());
