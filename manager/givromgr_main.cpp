@@ -45,7 +45,8 @@ const char* const Usage =
     "Exit status: 0 after Quit and when a file cannot be created at start-up, 1 without a\n"
     "usable terminal, 2 for an unknown argument, 10 when a screen cannot be saved or\n"
     "restored or a form is misused (a fault in the program; the screen names it), N after\n"
-    "\"Runtime error N\", 128 + the signal after SIGINT, SIGTERM or SIGHUP.\n";
+    "\"Runtime error N\", 128 + the signal after SIGINT, SIGTERM or SIGHUP (Ctrl-C or Esc\n"
+    "while the terminal is too small counts as SIGINT).\n";
 
 std::unique_ptr<platform::TerminalDevice> Terminal;
 

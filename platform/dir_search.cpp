@@ -145,10 +145,14 @@ int Find_First(const std::string& folder, std::string_view mask, std::uint8_t at
 
   struct stat self {}, parent {};
   if (fstat(fd, &self) != 0) return DosPathNotFound;
-  // The root is its own parent; everywhere else ".." is listed so the picker can climb.
-  if (fstatat(fd, "..", &parent, 0) == 0 &&
-      (parent.st_dev != self.st_dev || parent.st_ino != self.st_ino))
-    admit(DirEntry{"..", AttrDirectory, Pack_Dos_Time(parent.st_mtime), 0});
+  // The root is its own parent; everywhere else ".." is listed so the picker can climb,
+  // also from a folder whose entries cannot be looked at (readable, not searchable).
+  if (fstatat(fd, "..", &parent, 0) == 0) {
+    if (parent.st_dev != self.st_dev || parent.st_ino != self.st_ino)
+      admit(DirEntry{"..", AttrDirectory, Pack_Dos_Time(parent.st_mtime), 0});
+  } else if (struct stat root {}; stat("/", &root) != 0 || root.st_dev != self.st_dev || root.st_ino != self.st_ino) {
+    admit(DirEntry{"..", AttrDirectory, 0, 0});
+  }
 
   std::vector<DirEntry> names;
   for (;;) {
@@ -173,6 +177,12 @@ int Find_First(const std::string& folder, std::string_view mask, std::uint8_t at
   for (auto& found : names)
     if (Attr_Admits(attr, found.Attr)) search.Found.push_back(std::move(found));
   return Find_Next(search, entry);
+}
+
+DirEntry Parent_Entry(const std::string& parentFolder) {
+  DirEntry entry{"..", AttrDirectory, 0, 0};
+  if (struct stat st {}; stat(parentFolder.c_str(), &st) == 0) entry.Time = Pack_Dos_Time(st.st_mtime);
+  return entry;
 }
 
 int Find_Next(DirSearch& search, DirEntry& entry) {

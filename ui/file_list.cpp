@@ -200,11 +200,11 @@ void Split_Spec(std::string_view spec, std::string_view startDir, std::string& d
   }
 }
 
-void Read_Pass(FileList& list, const std::string& dir, std::string_view pattern,
+bool Read_Pass(FileList& list, const std::string& dir, std::string_view pattern,
                std::uint8_t attribute, bool& outOfMemory, const PassProgress& progress) {
   if (platform::Largest_Free_Block() < PassMemoryNeed) {
     outOfMemory = true;
-    return;
+    return true;
   }
   if (progress) progress();
 
@@ -225,7 +225,7 @@ void Read_Pass(FileList& list, const std::string& dir, std::string_view pattern,
   int rc = platform::Find_First(dir, pattern, attribute, search, found,
                                 foldersOnly ? platform::SearchKeep::PlainFolders
                                             : platform::SearchKeep::Admitted);
-  if (rc != platform::DosOk) return;
+  if (rc != platform::DosOk) return rc == platform::DosNoMoreFiles;
   add(found);
   while (rc == platform::DosOk && !outOfMemory) {
     if (platform::Largest_Free_Block() < EntryMemoryNeed) {
@@ -235,18 +235,19 @@ void Read_Pass(FileList& list, const std::string& dir, std::string_view pattern,
       if (rc == platform::DosOk) add(found);
     }
   }
+  return true;
 }
 
-void Read_Passes(FileList& list, const std::string& dir, std::string_view mask,
+bool Read_Passes(FileList& list, const std::string& dir, std::string_view mask,
                  std::uint8_t searchAttr, bool folders, bool& outOfMemory,
                  const PassProgress& progress) {
   list.Free_Entries();
   const std::uint8_t attr = searchAttr & SearchAttrMask;
   if (folders && (attr & AttrDirectoryOnly) != 0) {
-    Read_Pass(list, dir, AllFiles, AttrDirectoryOnly, outOfMemory, progress);
-    if (attr == AttrDirectoryOnly) return;
+    const bool read = Read_Pass(list, dir, AllFiles, AttrDirectoryOnly, outOfMemory, progress);
+    if (attr == AttrDirectoryOnly || !read) return read;
   }
-  Read_Pass(list, dir, mask, attr & FileAttrMask, outOfMemory, progress);
+  return Read_Pass(list, dir, mask, attr & FileAttrMask, outOfMemory, progress);
 }
 
 }  // namespace ui
