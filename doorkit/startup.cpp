@@ -71,6 +71,12 @@ void Startup(int argc, char** argv) {
   if (!drop.Data) StartupFailed(drop.Error);
   kit.Caller = drop.Data->Caller;
   kit.Local = drop.Data->Local;
+  bool charsetKnown = true;
+  const char* charset = std::getenv("GIVRO_CHARSET");
+  kit.Charset = CharsetFrom(charset, charsetKnown);
+  // AVATAR's arguments are raw bytes and no UTF-8 terminal speaks it: such a caller gets ANSI.
+  if (kit.Charset == CallerCharset::Utf8 && kit.Caller.Terminal == CallerTerminal::Avatar)
+    kit.Caller.Terminal = CallerTerminal::Ansi;
 
   InstallConnectionSignals();
   if (kit.Local) {
@@ -97,6 +103,7 @@ void Startup(int argc, char** argv) {
 
   ArmExitPath();
   kit.Started = true;
+  if (!charsetKnown) Log("GIVRO_CHARSET \"" + std::string(charset) + "\" is not utf-8 or cp437; code page 437 is sent.");
   ClearScreen();
 }
 
