@@ -39,12 +39,6 @@ void FreeArrowKeys() {
   doorkit::SetStatusBarFrozen(true);
 }
 
-bool ReadConfig(const std::string& folder, queue::ConfigRecord& config) {
-  platform::RecordFile file(queue::ConfigRecord::Bytes);
-  if (file.Open_For_Reading(platform::Existing_Name(folder, queue::ConfigFileName)) != 0) return false;
-  const bool read = queue::Read_Config(file, config) == 0;
-  return file.Close() == 0 && read;
-}
 
 // A change under way (an append, a rewrite) is waited for, so the table is never read from
 // half of it. A lock file that cannot be had at all does not stop the call: the rewrite
@@ -60,6 +54,13 @@ void LockQueueForReading(queue::QueueLock& lock) {
 }
 
 }  // namespace
+
+bool ReadConfig(const std::string& folder, queue::ConfigRecord& config) {
+  platform::RecordFile file(queue::ConfigRecord::Bytes);
+  if (file.Open_For_Reading(platform::Existing_Name(folder, queue::ConfigFileName)) != 0) return false;
+  const bool read = queue::Read_Config(file, config) == 0;
+  return file.Close() == 0 && read;
+}
 
 void RunStartupChecks(DoorState& door) {
   SetColors(7, 0);

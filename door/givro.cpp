@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "door/door_main.h"
+#include "door/logon_notice.h"
 #include "door/terminal/key_reader.h"
 #include "door/terminal/markup_driver.h"
 #include "doorkit/doorkit.h"
@@ -17,6 +18,7 @@ namespace {
 
 const char* const Usage =
     "Usage: givro PORT [DROP]\n"
+    "       givro --notice PORT [DROP]\n"
     "       givro --help | --version\n"
     "\n"
     "The GIVRO door, started by the BBS for one caller: offers the files the sysop queued\n"
@@ -26,6 +28,10 @@ const char* const Usage =
     "\n"
     "PORT is handed to the protocol driver unchanged. DROP is the drop file or the folder\n"
     "holding one; without it, the current folder.\n"
+    "\n"
+    "--notice: for the host's logon sequence. When files wait for the caller, writes\n"
+    "\"You have N file(s) waiting for you.\" to them in the door's text colour and ends at\n"
+    "once; with none it writes nothing.\n"
     "\n"
     "Exit status: 0 on every ordinary end of a call, 1 without a readable drop file or,\n"
     "for a local call, a terminal; N after \"Runtime error N\".\n";
@@ -84,6 +90,11 @@ class KitKeySources : public door::KeySources {
 
 int main(int argc, char** argv) {
   if (Answered_Option(argc, argv)) return 0;
+  if (argc > 1 && std::strcmp(argv[1], "--notice") == 0) {
+    // The rest is the door's own command line, with the program's name in front.
+    argv[1] = argv[0];
+    door::RunLogonNotice(argc - 1, argv + 1);
+  }
   static CallerOutput output;
   static KitKeySources sources;
   static door::KeyReader keys(sources);
