@@ -61,9 +61,10 @@ const char* const Description =
     "                  with index, file, user, delete_after_sent and can_untag.\n"
     "  add             queues each FILE (made absolute; a regular file, 128 bytes of path\n"
     "                  at most) for NAME (35 characters at most, a-z in capitals): all of\n"
-    "                  them or none. --no-untag: the caller cannot untag them.\n"
-    "  remove          removes the entries the door would offer NAME (only those for PATH\n"
-    "                  with --file) and prints how many went.\n"
+    "                  them or none. --delete-after-sent: deleted once sent; --no-untag:\n"
+    "                  the caller cannot untag them.\n"
+    "  remove          removes the entries queued for NAME by the door's match rule (only\n"
+    "                  those for PATH with --file) and prints how many went.\n"
     "  waiting         prints how many files wait for NAME, by the door's match rule.\n"
     "  Their exit status: 0 done, 1 failed with a one-line reason on standard error and\n"
     "  nothing changed, 2 for a usage error.\n";
