@@ -1,9 +1,11 @@
 // givro, the door: the terminal layer goes into the kit, then the call runs.
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
 #include "door/door_main.h"
+#include "door/logon_notice.h"
 #include "door/terminal/key_reader.h"
 #include "door/terminal/markup_driver.h"
 #include "doorkit/doorkit.h"
@@ -16,6 +18,7 @@ namespace {
 
 const char* const Usage =
     "Usage: givro PORT [DROP]\n"
+    "       givro --notice PORT [DROP]\n"
     "       givro -h | --help | --version\n"
     "\n"
     "The GIVRO door, started by the BBS for one caller: offers the files the sysop queued\n"
@@ -25,6 +28,10 @@ const char* const Usage =
     "\n"
     "PORT is handed to the protocol driver unchanged. DROP is the drop file or the folder\n"
     "holding one; without it, the current folder.\n"
+    "\n"
+    "--notice: for the host's logon sequence. When files wait for the caller, writes\n"
+    "\"You have N file(s) waiting for you.\" to them in the door's text colour and ends at\n"
+    "once; with none it writes nothing.\n"
     "\n"
     "Exit status: 0 on every ordinary end of a call, 1 without a readable drop file or,\n"
     "for a local call, a terminal, and when GIVRO.CFG or GIVRO.DAT cannot be used or the\n"
@@ -39,6 +46,7 @@ int Answered_Option(int argc, char** argv) {
   if (argc < 2) return -1;
   const std::string_view first = argv[1];
   if (first.size() < 2 || first[0] != '-' || (first[1] >= '0' && first[1] <= '9')) return -1;
+  if (first == "--notice") return -1;
   if (argc == 2 && (first == "-h" || first == "--help")) {
     std::fputs(Usage, stdout);
     return 0;
@@ -92,6 +100,11 @@ class KitKeySources : public door::KeySources {
 
 int main(int argc, char** argv) {
   if (const int code = Answered_Option(argc, argv); code >= 0) return code;
+  if (argc > 1 && std::strcmp(argv[1], "--notice") == 0) {
+    // The rest is the door's own command line, with the program's name in front.
+    argv[1] = argv[0];
+    door::RunLogonNotice(argc - 1, argv + 1);
+  }
   static CallerOutput output;
   static KitKeySources sources;
   static door::KeyReader keys(sources);

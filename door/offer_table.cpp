@@ -2,6 +2,7 @@
 
 #include "door/fatal_sites.h"
 #include "platform/fatal_stop.h"
+#include "queue/caller_match.h"
 #include "queue/queue_rewrite.h"
 
 namespace door {
@@ -31,8 +32,7 @@ std::string CaretForm(std::string_view text) {
 }  // namespace
 
 bool EntryMatchesCaller(const queue::QueueEntry& entry, const doorkit::CallerInfo& caller) {
-  const std::string user = doorkit::UpperCase(entry.UserName.View());
-  return user == doorkit::UpperCase(caller.Name) || user == doorkit::UpperCase(caller.Handle);
+  return queue::Entry_Matches_Caller(entry, caller.Name, caller.Handle);
 }
 
 bool HasCallerEntry(platform::RecordFile& queueFile, const doorkit::CallerInfo& caller) {
@@ -46,11 +46,7 @@ bool HasCallerEntry(platform::RecordFile& queueFile, const doorkit::CallerInfo& 
   return false;
 }
 
-bool HasControlCharacter(std::string_view path) {
-  for (const char c : path)
-    if (static_cast<unsigned char>(c) < 32) return true;
-  return false;
-}
+bool HasControlCharacter(std::string_view path) { return queue::Has_Control_Character(path); }
 
 void LoadOfferTable(platform::RecordFile& queueFile, const doorkit::CallerInfo& caller, OfferTable& table) {
   table.fill(OfferSlot{});

@@ -64,10 +64,16 @@ void InstallDrivers(OutputDriver& output, InputDriver& input);
 // a headless one). Set before Startup; the kit does not own it.
 void UseLocalDevice(platform::ScreenDevice* device);
 
+struct StartupOptions {
+  bool ClearScreen = true;
+  // Without it a local call keeps its screen in memory and leaves this terminal alone.
+  bool LocalTerminal = true;
+};
+
 // Reads the drop file named by the command line (givro PORT [DROP]), opens the caller's
 // connection, arms the exit path and clears the screen. Without a readable drop file it
 // prints one line on standard error and ends the program with exit code 1.
-void Startup(int argc, char** argv);
+void Startup(int argc, char** argv, const StartupOptions& options = {});
 
 const CallerInfo& Caller();
 // True when the sysop sits at this terminal and there is no caller's line.

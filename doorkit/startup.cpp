@@ -61,7 +61,7 @@ void InstallDrivers(OutputDriver& output, InputDriver& input) {
 
 void UseLocalDevice(platform::ScreenDevice* device) { InjectedLocalDevice() = device; }
 
-void Startup(int argc, char** argv) {
+void Startup(int argc, char** argv, const StartupOptions& options) {
   KitState& kit = Kit();
   platform::Init_Program_Path(argc > 0 ? argv[0] : "givro");
   kit.DoorDirectory = platform::Program_Dir();
@@ -80,8 +80,8 @@ void Startup(int argc, char** argv) {
 
   InstallConnectionSignals();
   if (kit.Local) {
-    kit.Device = InjectedLocalDevice();
-    if (kit.Device == nullptr) {
+    kit.Device = options.LocalTerminal ? InjectedLocalDevice() : nullptr;
+    if (kit.Device == nullptr && options.LocalTerminal) {
       std::string error;
       kit.OwnDevice = OpenLocalTerminal(error);
       kit.Device = kit.OwnDevice.get();
@@ -104,7 +104,7 @@ void Startup(int argc, char** argv) {
   ArmExitPath();
   kit.Started = true;
   if (!charsetKnown) Log("GIVRO_CHARSET \"" + std::string(charset) + "\" is not utf-8 or cp437; code page 437 is sent.");
-  ClearScreen();
+  if (options.ClearScreen) ClearScreen();
 }
 
 const CallerInfo& Caller() { return Kit().Caller; }
