@@ -1,5 +1,6 @@
 #include "door/door_main.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "doorkit/doorkit.h"
 #include "platform/file_names.h"
 #include "platform/free_memory.h"
+#include "queue/queue_lock.h"
 #include "queue/queue_rewrite.h"
 
 namespace door {
@@ -42,6 +44,19 @@ bool ReadConfig(const std::string& folder, queue::ConfigRecord& config) {
   if (file.Open_For_Reading(platform::Existing_Name(folder, queue::ConfigFileName)) != 0) return false;
   const bool read = queue::Read_Config(file, config) == 0;
   return file.Close() == 0 && read;
+}
+
+// A change under way (an append, a rewrite) is waited for, so the table is never read from
+// half of it. A lock file that cannot be had at all does not stop the call: the rewrite
+// by rename keeps every read whole, only a running append might be missed.
+void LockQueueForReading(queue::QueueLock& lock) {
+  using namespace std::chrono_literals;
+  const queue::LockOutcome outcome = lock.Acquire(doorkit::DoorDirectory(), queue::LockKind::Shared,
+                                                  queue::Lock_Wait(10s), [](int ms) { doorkit::Wait(ms); });
+  if (outcome == queue::LockOutcome::Busy)
+    FailStartup("Data file in use, try again later!", "GV: Data file in use, gave up waiting");
+  if (outcome == queue::LockOutcome::Failed)
+    doorkit::Log("GV: Cannot lock data file (" + std::string(std::strerror(lock.Error())) + "), reading it unlocked");
 }
 
 }  // namespace
@@ -73,11 +88,15 @@ void RunDoor(int argc, char** argv) {
   RunStartupChecks(door);
 
   const doorkit::CallerInfo& caller = doorkit::Caller();
-  if (!HasCallerEntry(door.QueueFile, caller)) {
-    doorkit::Log("GV: Terminating, no files found for " + caller.Name);
-    EndDoor();
+  {
+    queue::QueueLock lock;
+    LockQueueForReading(lock);
+    if (!HasCallerEntry(door.QueueFile, caller)) {
+      doorkit::Log("GV: Terminating, no files found for " + caller.Name);
+      EndDoor();
+    }
+    LoadOfferTable(door.QueueFile, caller, *door.Offers);
   }
-  LoadOfferTable(door.QueueFile, caller, *door.Offers);
 
   doorkit::ShowDisplayFile(door.Config.AnsiPath.Str(), "", false);
   DrawFileGrid();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "door/offer_table.h"
+#include "platform/own_file.h"
 #include "platform/record_file.h"
 #include "queue/records.h"
 
@@ -18,6 +19,10 @@ struct DoorState {
   platform::RecordFile QueueFile{queue::QueueEntry::Bytes};
   // Allocated once at start-up and kept to the end.
   std::unique_ptr<OfferTable> Offers;
+  // This call's file list and transfer log beside the queue; whatever way the door ends,
+  // they go with it.
+  platform::OwnFile FileList;
+  platform::OwnFile TransferLog;
 };
 
 DoorState& Door();

@@ -1,14 +1,55 @@
 #include "door/download.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <unordered_set>
+
 #include "door/door_state.h"
 #include "door/fatal_sites.h"
 #include "door/file_grid.h"
 #include "doorkit/doorkit.h"
+#include "platform/dos_error.h"
 #include "platform/fatal_stop.h"
+#include "platform/file_names.h"
+#include "platform/own_file.h"
 #include "platform/text_file.h"
+#include "queue/queue_lock.h"
 #include "queue/queue_rewrite.h"
+#include "queue/transfer_log.h"
 
 namespace door {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string DosErrorText(int error) {
+  switch (error) {
+    case platform::DosFileNotFound: return "file not found";
+    case platform::DosPathNotFound: return "path not found";
+    case platform::DosAccessDenied: return "access denied";
+    default: return "DOS error " + std::to_string(error);
+  }
+}
+
+std::string CountOf(int count, const char* what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+Delivery RunDriver(const std::string& dszPath, const std::string& fileListPath) {
+  Delivery delivery;
+  if (dszPath.empty()) {
+    delivery.NotStartedReason = "no protocol driver is configured";
+    return delivery;
+  }
+  delivery.Driver = doorkit::RunProgram(DszCommandWords(dszPath, doorkit::PortArgument(), fileListPath));
+  delivery.Started = delivery.Driver.Error == 0;
+  if (!delivery.Started) delivery.NotStartedReason = dszPath + ": " + DosErrorText(delivery.Driver.Error);
+  return delivery;
+}
+
+}  // namespace
 
 std::string DszArguments(std::string_view port, std::string_view fileListPath) {
   std::string words = " PORT ";
@@ -43,39 +84,135 @@ bool WriteFileList(const OfferTable& table, const std::string& path, int& count)
   return true;
 }
 
-void CleanUpQueue(platform::RecordFile& queueFile, const OfferTable& table, const std::string& fileListPath) {
-  for (const OfferSlot& slot : table) {
-    if (slot.FileName.empty()) continue;
-    queue::QueueEntry entry;
-    if (queueFile.Seek(slot.RecordNo) != 0 || queue::Read_Entry(queueFile, entry) != 0) {
-      doorkit::Log("GV: Error reading data file");
-      continue;
-    }
-    if (entry.DeleteAfterSent && platform::Delete_File(slot.FileName) != 0)
-      doorkit::Log("GV: Error deleting file: " + ShortName(slot.FileName));
-  }
-  if (platform::Delete_File(fileListPath) != 0) doorkit::Log("GV: Error deleting DSZ file list");
+bool EndedCleanly(const Delivery& delivery) {
+  return delivery.Started && !delivery.Driver.Signaled && delivery.Driver.ExitCode == 0;
+}
 
-  queue::RewriteRules rules;
-  rules.Keep = [&table](std::uint64_t recordNo, const queue::QueueEntry&) { return !IsOffered(table, recordNo); };
-  rules.On_Read_Failure = [](std::uint64_t, int) {
+bool WasDelivered(const OfferSlot& slot, const Delivery& delivery) {
+  if (delivery.Logged) return delivery.SentPaths.contains(slot.FileName);
+  return EndedCleanly(delivery);
+}
+
+bool LeavesQueue(const OfferSlot& slot, const Delivery& delivery) {
+  return slot.Tagged == 0 || WasDelivered(slot, delivery);
+}
+
+bool MayDeleteFiles(const Delivery& delivery) { return delivery.Logged || EndedCleanly(delivery); }
+
+std::string OutcomeLine(const OfferTable& table, const Delivery& delivery) {
+  int tagged = 0, sent = 0;
+  for (const OfferSlot& slot : table) {
+    if (slot.FileName.empty() || slot.Tagged == 0) continue;
+    ++tagged;
+    if (WasDelivered(slot, delivery)) ++sent;
+  }
+  if (!delivery.Started)
+    return "GV: Driver could not be run (" + delivery.NotStartedReason + "), " + CountOf(tagged, "file") +
+           (tagged == 1 ? " stays" : " stay") + " queued";
+  std::string line = "GV: Sent " + std::to_string(sent) + " of " + CountOf(tagged, "tagged file");
+  if (delivery.Logged) return line;
+  line += delivery.Driver.Signaled ? ", driver ended by signal " + std::to_string(delivery.Driver.ExitCode - 128)
+                                   : ", driver exit code " + std::to_string(delivery.Driver.ExitCode);
+  return line + ", no transfer log";
+}
+
+void ReadTransferLog(const std::string& path, Delivery& delivery) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<queue::TransferLogLine> lines = queue::Parse_Transfer_Log(text);
+  delivery.Logged = !lines.empty();
+  for (const queue::TransferLogLine& line : lines)
+    if (queue::Was_Sent(line.Status)) delivery.SentPaths.insert(line.Path);
+}
+
+void CleanUpQueue(platform::RecordFile& queueFile, const OfferTable& table, const Delivery& delivery) {
+  const std::string folder = platform::Folder_Part(queueFile.Path());
+  queue::QueueLock lock;
+  // The carrier and time watches go on while another program has the queue.
+  const queue::LockOutcome outcome = lock.Acquire(folder, queue::LockKind::Exclusive, queue::Lock_Wait(30s),
+                                                  [](int milliseconds) { doorkit::Wait(milliseconds); });
+  if (outcome != queue::LockOutcome::Held) {
+    // Offering an entry again on the next call is better than losing one.
+    doorkit::Log(outcome == queue::LockOutcome::Busy
+                     ? "GV: Data file in use, gave up waiting; the queue stays as it is"
+                     : "GV: Cannot lock data file (" + std::string(std::strerror(lock.Error())) +
+                           "); the queue stays as it is");
+    return;
+  }
+
+  const std::string queuePath = queueFile.Path();
+  if (!queueFile.Is_Named_By(queuePath)) {
+    // Another program renamed a new queue over the one opened at start-up.
+    queueFile.Close();
+    if (queueFile.Open(queuePath) != 0) {
+      doorkit::Log("GV: Error reading data file");
+      return;
+    }
+  }
+
+  std::vector<queue::RecordRef> leaving;
+  std::vector<const OfferSlot*> leavingSlots;
+  for (const OfferSlot& slot : table) {
+    if (slot.FileName.empty() || !LeavesQueue(slot, delivery)) continue;
+    leaving.push_back({slot.RecordNo, slot.Record});
+    leavingSlots.push_back(&slot);
+  }
+
+  std::unordered_set<std::string> stillQueued;
+  queue::Removal removal;
+  removal.Leaving = leaving;
+  removal.On_Kept = [&stillQueued](const queue::QueueBytes& raw) {
+    stillQueued.insert(queue::Decode_Queue_Entry(raw).FileName.Str());
+  };
+  removal.On_Read_Failure = [](std::uint64_t, int) {
     doorkit::Log("GV: Error deleting record");
     return queue::ReadFailure::Skip;
   };
-  const queue::RewriteResult result = queue::Rewrite_Queue(queueFile, rules);
+  std::vector<bool> removed;
+  const queue::RewriteResult result = queue::Remove_Records(queueFile, removal, removed);
   platform::Fatal_If(result.Error, RewriteSite(result.Step));
+
+  // After the rewrite, so that a file is never gone while an entry still names it; the last
+  // recipient's download deletes a file queued for several users.
+  if (MayDeleteFiles(delivery)) {
+    std::unordered_set<std::string> deleted;
+    for (std::size_t i = 0; i < leavingSlots.size(); ++i) {
+      const OfferSlot& slot = *leavingSlots[i];
+      if (!removed[i] || !slot.Entry().DeleteAfterSent || stillQueued.contains(slot.FileName) ||
+          !deleted.insert(slot.FileName).second)
+        continue;
+      if (platform::Delete_File(slot.FileName) != 0) doorkit::Log("GV: Error deleting file: " + ShortName(slot.FileName));
+    }
+  }
+
+  // What crashed doors left behind; a live door holds a lock on each of its own files.
+  platform::Remove_Leftovers(folder, queue::FileListPrefix, queue::FileListSuffix);
+  platform::Remove_Leftovers(folder, queue::TransferLogPrefix, queue::TransferLogSuffix);
 }
 
 void StartDownload() {
   DoorState& door = Door();
-  const std::string fileListPath = doorkit::DoorDirectory() + queue::FileListName;
+  const std::string& folder = doorkit::DoorDirectory();
+  const int node = doorkit::Caller().Node;
+  const std::string fileListPath = folder + platform::Own_File_Name(queue::FileListPrefix, node, queue::FileListSuffix);
 
   int count = 0;
-  if (!WriteFileList(*door.Offers, fileListPath, count)) {
+  if (door.FileList.Claim(fileListPath) != 0 || !WriteFileList(*door.Offers, fileListPath, count)) {
+    door.FileList.Remove();
     doorkit::GoTo(1, 23);
     doorkit::Write("`c:`a12:CANNOT WRITE FILELIST, NO DOWNLOAD POSSIBLE!");
     doorkit::Log("GV: Cannot write file list for DSZ, no download!");
     return;
+  }
+  // The driver reports each file there; a DSZLOG the door itself was given names some other
+  // program's log, which must not be read as this transfer's.
+  const std::string logPath =
+      folder + platform::Own_File_Name(queue::TransferLogPrefix, node, queue::TransferLogSuffix);
+  if (door.TransferLog.Claim(logPath) == 0) {
+    setenv(queue::TransferLogVariable, logPath.c_str(), 1);
+  } else {
+    unsetenv(queue::TransferLogVariable);
   }
 
   const int screen = doorkit::SaveScreenArea(1, 1, 80, 25);
@@ -87,12 +224,16 @@ void StartDownload() {
   doorkit::GoTo(1, 11);
 
   const std::string dszPath = door.Config.DszPath.Str();
-  const std::string arguments = DszArguments(doorkit::PortArgument(), fileListPath);
-  doorkit::Log("GV: Executing: " + ShortName(dszPath) + arguments);
-  doorkit::RunProgram(DszCommandWords(dszPath, doorkit::PortArgument(), fileListPath));
+  doorkit::Log("GV: Executing: " + ShortName(dszPath) + DszArguments(doorkit::PortArgument(), fileListPath));
+  Delivery delivery = RunDriver(dszPath, fileListPath);
+  if (door.FileList.Remove() != 0) doorkit::Log("GV: Error deleting DSZ file list");
+  if (door.TransferLog.Claimed()) ReadTransferLog(logPath, delivery);
+  door.TransferLog.Remove();
+  unsetenv(queue::TransferLogVariable);
+  doorkit::Log(OutcomeLine(*door.Offers, delivery));
 
   doorkit::RestoreScreenArea(screen);
-  CleanUpQueue(door.QueueFile, *door.Offers, fileListPath);
+  CleanUpQueue(door.QueueFile, *door.Offers, delivery);
 }
 
 }  // namespace door

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "door/offer_table.h"
+#include "platform/child_process.h"
 #include "platform/record_file.h"
 
 namespace door {
@@ -22,10 +24,35 @@ std::vector<std::string> DszCommandWords(const std::string& dszPath, std::string
 // cannot be written (nothing is left behind then). Count is the number of lines.
 bool WriteFileList(const OfferTable& table, const std::string& path, int& count);
 
-// Deletes the delete-after-sent files of every offered entry and the file list, then
-// rewrites the queue file without the offered entries. Failures of single steps are
-// logged; a failure of the rewrite ends the program through the fatal I/O stop.
-void CleanUpQueue(platform::RecordFile& queueFile, const OfferTable& table, const std::string& fileListPath);
+// How the driver's run went, as far as the door can know it.
+struct Delivery {
+  bool Started = false;              // the driver ran (it may still have failed)
+  platform::ChildResult Driver;      // how it ended, or why it could not start
+  std::string NotStartedReason;      // for the log, when it did not start
+  bool Logged = false;               // it wrote a transfer log with at least one line
+  std::set<std::string> SentPaths;   // the paths that log names as sent whole
+};
+
+// A driver that wrote no log is trusted with its exit status: 0 means all went.
+bool EndedCleanly(const Delivery& delivery);
+bool WasDelivered(const OfferSlot& slot, const Delivery& delivery);
+// An offered entry leaves the queue when the caller declined it (untagged) or received it.
+bool LeavesQueue(const OfferSlot& slot, const Delivery& delivery);
+// Files are deleted after a run the door has word of; a driver that failed without a log
+// may have sent nothing, so nothing is deleted then.
+bool MayDeleteFiles(const Delivery& delivery);
+// The log line on the outcome, after "GV: Executing:".
+std::string OutcomeLine(const OfferTable& table, const Delivery& delivery);
+
+// Reads the transfer log the driver wrote at Path into Delivery.
+void ReadTransferLog(const std::string& path, Delivery& delivery);
+
+// Under the queue's exclusive lock: removes from the queue file as it is now exactly the
+// offered entries that leave, matched by their bytes, then deletes the delete-after-sent
+// files of those no entry left in the queue still names. Failures of single steps are
+// logged; a lock that cannot be had leaves the queue as it is, logged; a failure of the
+// rewrite ends the program through the fatal I/O stop.
+void CleanUpQueue(platform::RecordFile& queueFile, const OfferTable& table, const Delivery& delivery);
 
 void StartDownload();
 

@@ -14,9 +14,6 @@ inline constexpr std::uint16_t SiteScanSeek = 0x0111;
 inline constexpr std::uint16_t SiteScanRead = 0x0112;
 inline constexpr std::uint16_t SiteLoadSize = 0x0120;
 inline constexpr std::uint16_t SiteLoadRead = 0x0122;
-// Reading an entry's can-untag flag while tagging.
-inline constexpr std::uint16_t SiteUntagSeek = 0x0211;
-inline constexpr std::uint16_t SiteUntagRead = 0x0212;
 // Closing the file list for the transfer.
 inline constexpr std::uint16_t SiteFileListClose = 0x0301;
 // The queue rewrite after the transfer: 0x0310 plus the step that failed.

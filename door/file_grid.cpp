@@ -101,14 +101,6 @@ void DrawFileGrid() {
   }
 }
 
-bool CanUntagRecord(std::uint64_t recordNo) {
-  platform::RecordFile& queueFile = Door().QueueFile;
-  platform::Fatal_If(queueFile.Seek(recordNo), SiteUntagSeek);
-  queue::QueueEntry entry;
-  platform::Fatal_If(queue::Read_Entry(queueFile, entry), SiteUntagRead);
-  return entry.CanUntag;
-}
-
 void TagFiles() {
   OfferTable& offers = *Door().Offers;
   const queue::ConfigRecord& config = Door().Config;
@@ -141,7 +133,7 @@ void TagFiles() {
       if (layout.Count > 0) cursor = layout.Move(cursor, scan);
     } else if (key == KeySpace && layout.Count > 0) {
       OfferSlot& slot = slotAt(cursor);
-      if (!CanUntagRecord(slot.RecordNo)) continue;
+      if (!CanUntag(slot)) continue;
       slot.Tagged = slot.Tagged != 0 ? 0 : 1;
       DrawCell(cursor, OwnColour(slot));
       cursor = layout.AdvanceAfterTag(cursor);

@@ -44,6 +44,5 @@ struct GridLayout {
 
 void DrawFileGrid();
 void TagFiles();
-bool CanUntagRecord(std::uint64_t recordNo);
 
 }  // namespace door

@@ -13,6 +13,21 @@ std::uint64_t RecordCount(platform::RecordFile& queueFile, std::uint16_t site) {
   return records;
 }
 
+// A control character in caret form (CR as ^M), so that the log keeps one line per entry.
+std::string CaretForm(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32) {
+      shown += '^';
+      shown += static_cast<char>(byte + 64);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 }  // namespace
 
 bool EntryMatchesCaller(const queue::QueueEntry& entry, const doorkit::CallerInfo& caller) {
@@ -31,19 +46,31 @@ bool HasCallerEntry(platform::RecordFile& queueFile, const doorkit::CallerInfo& 
   return false;
 }
 
+bool HasControlCharacter(std::string_view path) {
+  for (const char c : path)
+    if (static_cast<unsigned char>(c) < 32) return true;
+  return false;
+}
+
 void LoadOfferTable(platform::RecordFile& queueFile, const doorkit::CallerInfo& caller, OfferTable& table) {
   table.fill(OfferSlot{});
   if (queueFile.Seek(0) != 0) return;
   const std::uint64_t records = RecordCount(queueFile, SiteLoadSize);
   int filled = 0;
-  queue::QueueEntry entry;
+  queue::QueueBytes raw;
   for (std::uint64_t n = 0; n < records && filled < OfferSlotCount; ++n) {
-    platform::Fatal_If(queue::Read_Entry(queueFile, entry), SiteLoadRead);
+    platform::Fatal_If(queueFile.Read(raw), SiteLoadRead);
+    const queue::QueueEntry entry = queue::Decode_Queue_Entry(raw);
     // An entry with an empty path would read as a free slot and break the table's order.
     if (!EntryMatchesCaller(entry, caller) || entry.FileName.Len == 0) continue;
+    if (HasControlCharacter(entry.FileName.View())) {
+      doorkit::Log("GV: Not offered, control character in file name: " + CaretForm(entry.FileName.View()));
+      continue;
+    }
     OfferSlot& slot = table[static_cast<std::size_t>(filled++)];
     slot.FileName = entry.FileName.Str();
     slot.RecordNo = n;
+    slot.Record = raw;
     slot.Tagged = 1;
   }
 }
@@ -60,5 +87,7 @@ bool IsOffered(const OfferTable& table, std::uint64_t recordNo) {
     if (!slot.FileName.empty() && slot.RecordNo == recordNo) return true;
   return false;
 }
+
+bool CanUntag(const OfferSlot& slot) { return slot.Entry().CanUntag; }
 
 }  // namespace door

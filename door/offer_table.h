@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "doorkit/doorkit.h"
 #include "platform/record_file.h"
@@ -17,9 +18,14 @@ inline constexpr int OfferSlotCount = 30;
 struct OfferSlot {
   std::string FileName;  // empty in a free slot
   std::uint8_t Tagged = 0;
-  // The entry's 0-based record number; as wide as the queue file can grow, so an entry
-  // far into a long queue is never mistaken for another.
+  // The entry's 0-based record number at start-up; as wide as the queue file can grow, so
+  // an entry far into a long queue is never mistaken for another.
   std::uint64_t RecordNo = 0;
+  // The entry's bytes as loaded: the clean-up finds it by them in the queue file as it is
+  // then, and its flags are read from them.
+  queue::QueueBytes Record{};
+
+  queue::QueueEntry Entry() const { return queue::Decode_Queue_Entry(Record); }
 };
 
 // Slot k (1 to 30) is element k - 1; loaded slots come first, without gaps.
@@ -29,11 +35,17 @@ using OfferTable = std::array<OfferSlot, OfferSlotCount>;
 // whole strings, upper-cased with the code page 437 mapping, nothing trimmed.
 bool EntryMatchesCaller(const queue::QueueEntry& entry, const doorkit::CallerInfo& caller);
 
+// True when the path holds a control character (any byte below 32): as a line of the
+// driver's file list it would end early or add a line, so such an entry is not offered.
+bool HasControlCharacter(std::string_view path);
+
 // Each ends the program through the fatal I/O stop when the queue file cannot be read.
+// The caller holds the queue's lock, shared, while they read.
 bool HasCallerEntry(platform::RecordFile& queueFile, const doorkit::CallerInfo& caller);
 void LoadOfferTable(platform::RecordFile& queueFile, const doorkit::CallerInfo& caller, OfferTable& table);
 
 int LoadedCount(const OfferTable& table);
 bool IsOffered(const OfferTable& table, std::uint64_t recordNo);
+bool CanUntag(const OfferSlot& slot);
 
 }  // namespace door

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/child_process.h"
 #include "platform/screen_device.h"
 #include "platform/text_page.h"
 
@@ -112,13 +113,14 @@ int SaveScreenArea(int column, int row, int width, int height);
 void RestoreScreenArea(int handle);
 
 // Runs the program named by the first word with the other words as its parameters,
-// directly, with the caller's connection as its standard input and output.
-void RunProgram(std::string_view commandLine);
+// directly, with the caller's connection as its standard input and output, and the door's
+// environment; returns how it ended (Error 2 for no words at all).
+platform::ChildResult RunProgram(std::string_view commandLine);
 // The words of a command line, split at blanks.
 std::vector<std::string> CommandWords(std::string_view commandLine);
 // The same with the words already apart (the program first), so that a path holding a
 // space stays one word.
-void RunProgram(const std::vector<std::string>& words);
+platform::ChildResult RunProgram(const std::vector<std::string>& words);
 
 // Code page 437 case mapping: a-z and the eight accented pairs.
 std::string UpperCase(std::string_view text);

@@ -8,6 +8,7 @@
 #include "doorkit/doorkit.h"
 #include "doorkit/kit_state.h"
 #include "platform/child_process.h"
+#include "platform/dos_error.h"
 
 namespace doorkit {
 
@@ -25,10 +26,10 @@ std::vector<std::string> CommandWords(std::string_view commandLine) {
   return words;
 }
 
-void RunProgram(std::string_view commandLine) { RunProgram(CommandWords(commandLine)); }
+platform::ChildResult RunProgram(std::string_view commandLine) { return RunProgram(CommandWords(commandLine)); }
 
-void RunProgram(const std::vector<std::string>& words) {
-  if (words.empty()) return;
+platform::ChildResult RunProgram(const std::vector<std::string>& words) {
+  if (words.empty()) return {platform::DosFileNotFound, 0, false};
   KitState& kit = Kit();
   if (kit.Local && kit.Device != nullptr) kit.Device->Show(kit.Screen);
   kit.Line.Drain();
@@ -49,7 +50,7 @@ void RunProgram(const std::vector<std::string>& words) {
   int passedOn = 0;
   io.WhileWaiting = [&passedOn](int pid) { PassHangupOn(pid, passedOn); };
   const std::vector<std::string> parameters(words.begin() + 1, words.end());
-  platform::Run_Program(words.front(), parameters, io, true);
+  const platform::ChildResult result = platform::Run_Program(words.front(), parameters, io, true);
   if (devNull >= 0) close(devNull);
 
   if (reopen) {
@@ -62,6 +63,7 @@ void RunProgram(const std::vector<std::string>& words) {
   kit.Line.ReapplyRawMode();
   // The transfer took the caller's attention; the idle clock starts afresh.
   NoteKeyActivity();
+  return result;
 }
 
 }  // namespace doorkit

@@ -78,13 +78,19 @@ std::string Ask_User_Name() {
 bool Ask(const char* prompt) { return ui::Ask_Yes_No(prompt, "", FrameFg, FrameBg, FillFg, FillBg); }
 
 void Append_Entry(const queue::QueueEntry& entry) {
+  queue::QueueLock lock;
+  if (!Lock_Queue(lock, queue::LockKind::Exclusive)) return;
   Reopen_Queue_File_If_Replaced();
   platform::RecordFile& queueFile = Manager().QueueFile;
   // Whole records only: a torn record at the end is written over.
   std::uint64_t records = 0;
   platform::Fatal_If(queueFile.Size(records), SiteAppendSize);
   platform::Fatal_If(queueFile.Seek(records), SiteAppendSeek);
-  platform::Fatal_If(queue::Write_Entry(queueFile, entry), SiteAppendWrite);
+  if (const int error = queue::Write_Entry(queueFile, entry)) {
+    // A full disk may take part of the record; the door must never read half an entry.
+    queueFile.Truncate(records);
+    platform::Fatal_IO_Stop(error, SiteAppendWrite);
+  }
 }
 
 }  // namespace

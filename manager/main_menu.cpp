@@ -1,6 +1,7 @@
 #include "manager/main_menu.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 
@@ -9,7 +10,9 @@
 #include "manager/manager_state.h"
 #include "manager/remove_files.h"
 #include "platform/fatal_stop.h"
+#include "platform/own_file.h"
 #include "platform/record_file.h"
+#include "queue/queue_lock.h"
 #include "ui/boxes.h"
 #include "ui/framework.h"
 #include "ui/keys.h"
@@ -94,8 +97,11 @@ void Quit_Manager() {
   ManagerStateRecord& state = Manager();
   Write_Config_File();
   platform::Fatal_If(state.QueueFile.Close());
-  // Normally nothing is there: only a rewrite that stopped half-way leaves this file.
-  platform::Delete_File(state.TempQueueFileName);
+  // Normally nothing is there: only a rewrite that stopped half-way leaves a temporary
+  // file. Another program's rewrite may be running, so only under the lock, never waiting.
+  queue::QueueLock lock;
+  if (lock.Acquire("", queue::LockKind::Exclusive, std::chrono::milliseconds(0)) == queue::LockOutcome::Held)
+    platform::Remove_Leftovers("", queue::TempQueueFilePrefix, queue::TempQueueFileSuffix, 0);
   // The screen is left cleared in (7, 0) with the cursor back, as the exit handler leaves it.
   ui::Run_Exit_Handler();
   ui::End_Program(0);

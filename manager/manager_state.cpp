@@ -1,5 +1,7 @@
 #include "manager/manager_state.h"
 
+#include <cstring>
+
 #include "manager/desktop.h"
 #include "manager/main_menu.h"
 #include "platform/fatal_stop.h"
@@ -57,7 +59,6 @@ ManagerStateRecord& Manager() {
 void Start_Manager() {
   ManagerStateRecord& state = Manager();
   Show_Desktop();
-  state.TempQueueFileName = queue::TempQueueFileName;
   Open_Queue_File(state);
   Load_Config(state);
   Fill_Menu_Tree();
@@ -71,6 +72,17 @@ void Reopen_Queue_File_If_Replaced() {
   // Nothing of ours is left to lose in the replaced file, so its close may fail.
   state.QueueFile.Close();
   Open_Queue_File(state);
+}
+
+bool Lock_Queue(queue::QueueLock& lock, queue::LockKind kind) {
+  using namespace std::chrono_literals;
+  switch (lock.Acquire(WorkFolder, kind, queue::Lock_Wait(5s))) {
+    case queue::LockOutcome::Held: return true;
+    case queue::LockOutcome::Busy: ui::Error_Box("Queue in use by another program, try again"); return false;
+    case queue::LockOutcome::Failed: break;
+  }
+  ui::Error_Box("Can't lock the queue: " + std::string(std::strerror(lock.Error())));
+  return false;
 }
 
 void Write_Config_File() {
@@ -103,7 +115,6 @@ void Reset_Manager() {
   if (state.QueueFile.Is_Open()) state.QueueFile.Close();
   if (state.ConfigFile.Is_Open()) state.ConfigFile.Close();
   state.QueueFileName.clear();
-  state.TempQueueFileName.clear();
   state.ConfigFileName.clear();
   state.Config = {};
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/record_file.h"
+#include "queue/queue_lock.h"
 #include "queue/records.h"
 
 namespace manager {
@@ -19,7 +20,6 @@ struct ManagerStateRecord {
   platform::RecordFile QueueFile{queue::QueueEntry::Bytes};
   // Names in the current folder: an existing file in another letter case is taken as it is.
   std::string QueueFileName;
-  std::string TempQueueFileName;
   std::string ConfigFileName;
   // Open only from its creation at start-up, when the old one could not be read, to Quit.
   platform::RecordFile ConfigFile{queue::ConfigRecord::Bytes};
@@ -38,6 +38,10 @@ void Start_Manager();
 // than the one held open: the door rewrites the queue by renaming a new file over it, and
 // a record written into the old one would be lost with it.
 void Reopen_Queue_File_If_Replaced();
+
+// Takes the queue's lock for a change (Exclusive) or for reading a list (Shared), waiting a
+// few seconds at most; when it cannot, shows the error box that says so and returns false.
+bool Lock_Queue(queue::QueueLock& lock, queue::LockKind kind);
 
 // Writes the configuration as the config file's one record. Every step is a fatal stop
 // when it fails, and until the last one the old config file stays as it was.

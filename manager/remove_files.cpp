@@ -5,6 +5,7 @@
 
 #include "manager/manager_state.h"
 #include "platform/fatal_stop.h"
+#include "queue/queue_lock.h"
 #include "queue/queue_rewrite.h"
 #include "ui/boxes.h"
 #include "ui/pick_list.h"
@@ -52,38 +53,51 @@ std::string Remove_List_Line(const queue::QueueEntry& entry) {
 }
 
 void Remove_Files() {
-  // The door may have renamed a new queue file over the one opened at start-up; listing and
-  // rewriting the old one would bring back the entries the door removed.
-  Reopen_Queue_File_If_Replaced();
-  platform::RecordFile& queueFile = Manager().QueueFile;
-  std::uint64_t records = 0;
-  platform::Fatal_If(queueFile.Size(records));
-  if (records == 0) {
-    ui::Message_Box("No files in data file");
-    return;
+  std::vector<queue::RecordRef> listed;
+  {
+    queue::QueueLock lock;
+    if (!Lock_Queue(lock, queue::LockKind::Shared)) return;
+    // The door may have renamed a new queue file over the one opened at start-up.
+    Reopen_Queue_File_If_Replaced();
+    platform::RecordFile& queueFile = Manager().QueueFile;
+    std::uint64_t records = 0;
+    platform::Fatal_If(queueFile.Size(records));
+    if (records == 0) {
+      ui::Message_Box("No files in data file");
+      return;
+    }
+    // The list holds at most 255 lines, as many records as the queue file may have. Records
+    // past the 255th of a longer file are not listed and stay in the file as they are.
+    const std::uint64_t count = records < ui::PickMaxItems ? records : ui::PickMaxItems;
+    listed.resize(count);
+    platform::Fatal_If(queueFile.Seek(0));
+    for (std::uint64_t n = 0; n < count; ++n) {
+      listed[n].RecordNo = n;
+      platform::Fatal_If(queueFile.Read(listed[n].Bytes));
+    }
   }
-  ui::Show_Hint("[SPACE/T] - Tag files  [ENTER] - Accept");
 
-  // The list holds at most 255 lines, as many records as the queue file may have. Records
-  // past the 255th of a longer file are not listed and stay in the file as they are.
-  const std::uint64_t listed = records < ui::PickMaxItems ? records : ui::PickMaxItems;
   std::vector<std::string> lines;
-  lines.reserve(listed);
-  platform::Fatal_If(queueFile.Seek(0));
-  for (std::uint64_t n = 0; n < listed; ++n) {
-    queue::QueueEntry entry;
-    platform::Fatal_If(queue::Read_Entry(queueFile, entry));
-    lines.push_back(Remove_List_Line(entry));
-  }
-
+  lines.reserve(listed.size());
+  for (const queue::RecordRef& ref : listed) lines.push_back(Remove_List_Line(queue::Decode_Queue_Entry(ref.Bytes)));
+  ui::Show_Hint("[SPACE/T] - Tag files  [ENTER] - Accept");
   Set_Remove_List_Settings();
   ui::Pick_List(lines);
 
-  queue::RewriteRules rules;
-  rules.Keep = [&](std::uint64_t recordNo, const queue::QueueEntry&) {
-    return recordNo >= listed || !ui::PickTags[recordNo + 1];
-  };
-  const queue::RewriteResult result = queue::Rewrite_Queue(queueFile, rules);
+  std::vector<queue::RecordRef> leaving;
+  for (std::size_t n = 0; n < listed.size(); ++n)
+    if (ui::PickTags[n + 1]) leaving.push_back(listed[n]);
+  if (leaving.empty()) return;
+
+  // Matched by content against the file as it is now: doors and other Managers may have
+  // delivered, removed or appended entries while the list was open.
+  queue::QueueLock lock;
+  if (!Lock_Queue(lock, queue::LockKind::Exclusive)) return;
+  Reopen_Queue_File_If_Replaced();
+  queue::Removal removal;
+  removal.Leaving = leaving;
+  std::vector<bool> removed;
+  const queue::RewriteResult result = queue::Remove_Records(Manager().QueueFile, removal, removed);
   platform::Fatal_If(result.Error);
 }
 

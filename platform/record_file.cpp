@@ -99,6 +99,14 @@ int RecordFile::Size(std::uint64_t& records) {
   return DosOk;
 }
 
+int RecordFile::Truncate(std::uint64_t records) {
+  if (Fd_ < 0) return DosFileNotOpen;
+  while (ftruncate(Fd_, static_cast<off_t>(records * RecordSize_)) != 0) {
+    if (errno != EINTR) return Dos_Error_From_Errno(errno);
+  }
+  return DosOk;
+}
+
 bool RecordFile::At_End() {
   std::uint64_t records = 0;
   if (Size(records) != DosOk) return true;

@@ -33,6 +33,8 @@ class RecordFile {
   int Write(std::span<const std::uint8_t> record);
   // Whole records in the file; a trailing fragment does not count.
   int Size(std::uint64_t& records);
+  // Cuts the file to its first Records records.
+  int Truncate(std::uint64_t records);
   // True at or past the last whole record (and when the size cannot be taken).
   bool At_End();
   // Forces what was written onto the disk.

@@ -1,7 +1,13 @@
 #include "queue/queue_rewrite.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
 #include "platform/dos_error.h"
 #include "platform/file_names.h"
+#include "platform/own_file.h"
 
 namespace queue {
 
@@ -45,11 +51,16 @@ const char* Rewrite_Step_Name(RewriteStep step) {
   return "?";
 }
 
+std::string Temp_Queue_File_Name() {
+  return std::string(TempQueueFilePrefix) + "-" + std::to_string(getpid()) + TempQueueFileSuffix;
+}
+
 RewriteResult Rewrite_Queue(platform::RecordFile& queueFile, const RewriteRules& rules) {
   RewriteResult result;
   const std::string queuePath = queueFile.Path();
   const std::string folder = platform::Folder_Part(queuePath);
-  const std::string tempPath = folder + TempQueueFileName;
+  const std::string tempPath = folder + Temp_Queue_File_Name();
+  platform::Remove_Leftovers(folder, TempQueueFilePrefix, TempQueueFileSuffix, 0);
 
   platform::RecordFile temp(QueueEntry::Bytes);
   auto failed = [&](RewriteStep step, int error) {
@@ -80,7 +91,7 @@ RewriteResult Rewrite_Queue(platform::RecordFile& queueFile, const RewriteRules&
       }
       return discard(RewriteStep::ReadQueue, error);
     }
-    if (!rules.Keep(n, Decode_Queue_Entry(raw))) {
+    if (!rules.Keep(n, raw)) {
       ++result.Dropped;
       continue;
     }
@@ -99,6 +110,49 @@ RewriteResult Rewrite_Queue(platform::RecordFile& queueFile, const RewriteRules&
   if (const int error = queueFile.Open(queuePath); error != 0 && result.Error == 0)
     failed(RewriteStep::ReopenQueue, error);
   return result;
+}
+
+RewriteResult Remove_Records(platform::RecordFile& queueFile, const Removal& removal, std::vector<bool>& removed) {
+  const std::span<const RecordRef> leaving = removal.Leaving;
+  removed.assign(leaving.size(), false);
+  if (leaving.empty()) return {};
+
+  // First the records still where the list saw them, then the rest by their bytes, oldest
+  // first: identical records are interchangeable, so either way each leaving one takes
+  // exactly one record of the file.
+  std::map<std::uint64_t, std::size_t> atPosition;
+  std::map<QueueBytes, std::vector<std::size_t>> byBytes;
+  std::uint64_t records = 0;
+  const bool sized = queueFile.Size(records) == 0;
+  for (std::size_t i = 0; i < leaving.size(); ++i) {
+    const RecordRef& ref = leaving[i];
+    QueueBytes raw;
+    if (sized && ref.RecordNo < records && !atPosition.contains(ref.RecordNo) && queueFile.Seek(ref.RecordNo) == 0 &&
+        queueFile.Read(raw) == 0 && raw == ref.Bytes) {
+      atPosition.emplace(ref.RecordNo, i);
+      continue;
+    }
+    byBytes[ref.Bytes].push_back(i);
+  }
+  // The vectors are used from the front; reverse them to pop the oldest from the back.
+  for (auto& [bytes, waiting] : byBytes) std::reverse(waiting.begin(), waiting.end());
+
+  RewriteRules rules;
+  rules.On_Read_Failure = removal.On_Read_Failure;
+  rules.Keep = [&](std::uint64_t recordNo, const QueueBytes& raw) {
+    if (const auto at = atPosition.find(recordNo); at != atPosition.end()) {
+      removed[at->second] = true;
+      return false;
+    }
+    if (const auto same = byBytes.find(raw); same != byBytes.end() && !same->second.empty()) {
+      removed[same->second.back()] = true;
+      same->second.pop_back();
+      return false;
+    }
+    if (removal.On_Kept) removal.On_Kept(raw);
+    return true;
+  };
+  return Rewrite_Queue(queueFile, rules);
 }
 
 }  // namespace queue

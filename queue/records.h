@@ -14,8 +14,15 @@ namespace queue {
 
 inline constexpr const char* QueueFileName = "GIVRO.DAT";
 inline constexpr const char* ConfigFileName = "GIVRO.CFG";
-inline constexpr const char* TempQueueFileName = "GIVRODAT.TMP";
-inline constexpr const char* FileListName = "FILES.LST";
+// A rewrite's temporary file is GIVRODAT-<pid>.TMP; GIVRODAT.TMP is an older one's.
+inline constexpr const char* TempQueueFilePrefix = "GIVRODAT";
+inline constexpr const char* TempQueueFileSuffix = ".TMP";
+// A door's file list for the driver is FILES<node>-<pid>.LST, its transfer log
+// DSZLOG<node>-<pid>.TXT.
+inline constexpr const char* FileListPrefix = "FILES";
+inline constexpr const char* FileListSuffix = ".LST";
+inline constexpr const char* TransferLogPrefix = "DSZLOG";
+inline constexpr const char* TransferLogSuffix = ".TXT";
 
 // A length-prefixed string of at most N code page 437 characters. The bytes behind the
 // length are kept as they are, so a record read and written back is unchanged.

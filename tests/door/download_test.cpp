@@ -11,6 +11,7 @@
 #include "platform/fatal_stop.h"
 #include "platform/file_faults.h"
 #include "queue/queue_rewrite.h"
+#include "tests/support/foreign_lock.h"
 #include "tests/support/temp_folder.h"
 
 namespace door {
@@ -34,21 +35,38 @@ class DownloadTest : public ::testing::Test {
     return path;
   }
 
-  // Slot k of Paths loaded from record RecordNos[k].
-  static OfferTable Table(const std::vector<std::string>& paths, const std::vector<std::uint64_t>& recordNos,
-                          const std::vector<int>& tagged) {
-    OfferTable table;
-    for (std::size_t k = 0; k < paths.size(); ++k) table[k] = {paths[k], static_cast<std::uint8_t>(tagged[k]), recordNos[k]};
-    return table;
-  }
-
-  std::string Record_Bytes(const std::string& file, const std::string& user, bool deleteAfterSent) {
+  static queue::QueueBytes Record(const std::string& file, const std::string& user, bool deleteAfterSent) {
     queue::QueueEntry entry;
     entry.FileName.Assign(file);
     entry.UserName.Assign(user);
     entry.DeleteAfterSent = deleteAfterSent;
-    const queue::QueueBytes raw = queue::Encode_Queue_Entry(entry);
-    return {reinterpret_cast<const char*>(raw.data()), raw.size()};
+    return queue::Encode_Queue_Entry(entry);
+  }
+
+  static std::string Bytes(const queue::QueueBytes& raw) { return {reinterpret_cast<const char*>(raw.data()), raw.size()}; }
+
+  std::string Record_Bytes(const std::string& file, const std::string& user, bool deleteAfterSent) {
+    return Bytes(Record(file, user, deleteAfterSent));
+  }
+
+  // Slot k of Paths loaded from record RecordNos[k], queued for DEMO; Marked[k] says
+  // delete-after-sent (none when empty).
+  static OfferTable Table(const std::vector<std::string>& paths, const std::vector<std::uint64_t>& recordNos,
+                          const std::vector<int>& tagged, const std::vector<int>& marked = {}) {
+    OfferTable table;
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+      table[k].FileName = paths[k];
+      table[k].Tagged = static_cast<std::uint8_t>(tagged[k]);
+      table[k].RecordNo = recordNos[k];
+      table[k].Record = Record(paths[k], "DEMO", !marked.empty() && marked[k] != 0);
+    }
+    return table;
+  }
+
+  static Delivery Clean_Exit() {
+    Delivery delivery;
+    delivery.Started = true;
+    return delivery;
   }
 
   std::string Log() { return Read_File(Folder / "GIVRO.LOG"); }
@@ -81,41 +99,122 @@ TEST_F(DownloadTest, CleanUpDropsOfferedEntriesAndDeletesMarkedFiles) {
                                  Record_Bytes(untagged, "DEMO", true) + Record_Bytes(missing, "DEMO", true) +
                                  Record_Bytes("/other/3", "DEMO", true);
   Write_File(Folder / "GIVRO.DAT", queueBytes);
-  File("FILES.LST");
   platform::RecordFile queueFile(queue::QueueEntry::Bytes);
   ASSERT_EQ(queueFile.Open(Folder / "GIVRO.DAT"), 0);
 
   // Record 6 is the caller's too but was not loaded (as a 31st entry would not be).
-  CleanUpQueue(queueFile, Table({kept, gone, untagged, missing}, {1, 2, 4, 5}, {1, 1, 0, 1}), Folder / "FILES.LST");
+  CleanUpQueue(queueFile, Table({kept, gone, untagged, missing}, {1, 2, 4, 5}, {1, 1, 0, 1}, {0, 1, 1, 1}),
+               Clean_Exit());
 
   EXPECT_EQ(Read_File(Folder / "GIVRO.DAT"),
             queueBytes.substr(0, 167) + queueBytes.substr(3 * 167, 167) + queueBytes.substr(6 * 167, 167));
   EXPECT_TRUE(platform::File_Exists(kept));
   EXPECT_FALSE(platform::File_Exists(gone));
   EXPECT_FALSE(platform::File_Exists(untagged)) << "an untagged offered file goes too";
-  EXPECT_FALSE(platform::File_Exists(Folder / "FILES.LST"));
-  EXPECT_FALSE(platform::File_Exists(Folder / "GIVRODAT.TMP"));
+  EXPECT_FALSE(platform::File_Exists(Folder / queue::Temp_Queue_File_Name()));
   EXPECT_NE(Log().find("GV: Error deleting file: ALREADY_GONE.ZIP\r\n"), std::string::npos) << Log();
-  EXPECT_EQ(Log().find("GV: Error deleting DSZ file list"), std::string::npos);
   EXPECT_TRUE(queueFile.Is_Open());
 }
 
-TEST_F(DownloadTest, CleanUpLogsItsStepFailuresAndGoesOn) {
-  const std::string marked = File("MARKED.ZIP");
-  const std::string queueBytes = Record_Bytes(marked, "DEMO", true) + Record_Bytes("/other/1", "OTHER", false);
-  Write_File(Folder / "GIVRO.DAT", queueBytes);
+// What the driver reports decides what leaves: a tagged file stays queued, and on disk,
+// unless it was delivered; a declined (untagged) one leaves either way.
+TEST_F(DownloadTest, OnlyDeliveredAndDeclinedEntriesLeave) {
+  Delivery logged = Clean_Exit();
+  logged.Logged = true;
+  logged.SentPaths = {Folder / "A.ZIP"};
+  Delivery failed = Clean_Exit();
+  failed.Driver.ExitCode = 1;
+  Delivery killed = Clean_Exit();
+  killed.Driver = {0, 128 + 9, true};
+  Delivery notStarted;
+  notStarted.NotStartedReason = "no protocol driver is configured";
+  struct Case {
+    const char* Name;
+    Delivery How;
+    bool ALeaves, BLeaves, FilesGo;
+    const char* Line;
+  } cases[] = {
+      {"log names A", logged, true, false, true, "GV: Sent 1 of 2 tagged files"},
+      {"clean exit, no log", Clean_Exit(), true, true, true, "GV: Sent 2 of 2 tagged files, driver exit code 0, no transfer log"},
+      {"exit code 1, no log", failed, false, false, false, "GV: Sent 0 of 2 tagged files, driver exit code 1, no transfer log"},
+      {"killed, no log", killed, false, false, false, "GV: Sent 0 of 2 tagged files, driver ended by signal 9, no transfer log"},
+      {"never started", notStarted, false, false, false,
+       "GV: Driver could not be run (no protocol driver is configured), 2 files stay queued"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string a = File("A.ZIP"), b = File("B.ZIP"), declined = File("C.ZIP");
+    const OfferTable table = Table({a, b, declined}, {0, 1, 2}, {1, 1, 0}, {1, 1, 1});
+    Write_File(Folder / "GIVRO.DAT", Bytes(table[0].Record) + Bytes(table[1].Record) + Bytes(table[2].Record));
+    platform::RecordFile queueFile(queue::QueueEntry::Bytes);
+    ASSERT_EQ(queueFile.Open(Folder / "GIVRO.DAT"), 0);
+
+    EXPECT_EQ(OutcomeLine(table, c.How), c.Line);
+    CleanUpQueue(queueFile, table, c.How);
+
+    std::string expected;
+    if (!c.ALeaves) expected += Bytes(table[0].Record);
+    if (!c.BLeaves) expected += Bytes(table[1].Record);
+    EXPECT_EQ(Read_File(Folder / "GIVRO.DAT"), expected);
+    EXPECT_EQ(platform::File_Exists(a), !(c.ALeaves && c.FilesGo));
+    EXPECT_EQ(platform::File_Exists(b), !(c.BLeaves && c.FilesGo));
+    EXPECT_EQ(platform::File_Exists(declined), !c.FilesGo);
+  }
+}
+
+// The queue changed during the call: another door delivered and removed an entry before
+// the caller's, the sysop appended one. The clean-up finds the caller's by their bytes.
+TEST_F(DownloadTest, CleanUpMatchesTheQueueAsItIsNow) {
+  const OfferTable table = Table({"/f/A.ZIP", "/f/B.ZIP"}, {1, 3}, {1, 1});
+  const std::string other = Record_Bytes("/other/1", "OTHER", false), appended = Record_Bytes("/new", "DEMO", false);
+  Write_File(Folder / "GIVRO.DAT", other + Bytes(table[0].Record) + other + Bytes(table[1].Record));
+  platform::RecordFile queueFile(queue::QueueEntry::Bytes);
+  ASSERT_EQ(queueFile.Open(Folder / "GIVRO.DAT"), 0);
+  // Renamed over the file the door holds open, as another program's rewrite does.
+  Write_File(Folder / "NEW.DAT", Bytes(table[0].Record) + other + Bytes(table[1].Record) + appended);
+  ASSERT_EQ(platform::Rename_File(Folder / "NEW.DAT", Folder / "GIVRO.DAT"), 0);
+
+  CleanUpQueue(queueFile, table, Clean_Exit());
+
+  EXPECT_EQ(Read_File(Folder / "GIVRO.DAT"), other + appended);
+}
+
+// A file queued for two users is deleted by the last one's download only.
+TEST_F(DownloadTest, SharedFileGoesWithItsLastEntry) {
+  const std::string shared = File("SHARED.ZIP");
+  const queue::QueueBytes forOther = Record(shared, "OTHER", true);
+  const OfferTable table = Table({shared}, {0}, {1}, {1});
+  Write_File(Folder / "GIVRO.DAT", Bytes(table[0].Record) + Bytes(forOther));
   platform::RecordFile queueFile(queue::QueueEntry::Bytes);
   ASSERT_EQ(queueFile.Open(Folder / "GIVRO.DAT"), 0);
 
-  // The offered record cannot be read back, so its file stays; no file list exists.
-  platform::Fail_File_Step(platform::FileStep::Read, 1, 0, "GIVRO.DAT");
-  CleanUpQueue(queueFile, Table({marked}, {0}, {1}), Folder / "FILES.LST");
+  CleanUpQueue(queueFile, table, Clean_Exit());
+  EXPECT_EQ(Read_File(Folder / "GIVRO.DAT"), Bytes(forOther));
+  EXPECT_TRUE(platform::File_Exists(shared));
 
-  EXPECT_TRUE(platform::File_Exists(marked));
-  EXPECT_EQ(Read_File(Folder / "GIVRO.DAT"), queueBytes.substr(167));
-  const std::string log = Log();
-  EXPECT_NE(log.find("GV: Error reading data file\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("GV: Error deleting DSZ file list\r\n"), std::string::npos) << log;
+  OfferTable second = table;
+  second[0].Record = forOther;
+  CleanUpQueue(queueFile, second, Clean_Exit());
+  EXPECT_EQ(Read_File(Folder / "GIVRO.DAT"), "");
+  EXPECT_FALSE(platform::File_Exists(shared));
+}
+
+// Another program holding the queue's lock for longer than the door waits: nothing changes.
+TEST_F(DownloadTest, BusyQueueIsLeftAsItIs) {
+  setenv("GIVRO_LOCK_WAIT", "0.2", 1);
+  const std::string a = File("A.ZIP");
+  const OfferTable table = Table({a}, {0}, {1}, {1});
+  Write_File(Folder / "GIVRO.DAT", Bytes(table[0].Record));
+  platform::RecordFile queueFile(queue::QueueEntry::Bytes);
+  ASSERT_EQ(queueFile.Open(Folder / "GIVRO.DAT"), 0);
+  test_support::ForeignLock held(Folder / "GIVRO.LCK");
+
+  CleanUpQueue(queueFile, table, Clean_Exit());
+  unsetenv("GIVRO_LOCK_WAIT");
+
+  EXPECT_EQ(Read_File(Folder / "GIVRO.DAT"), Bytes(table[0].Record));
+  EXPECT_TRUE(platform::File_Exists(a));
+  EXPECT_NE(Log().find("GV: Data file in use, gave up waiting; the queue stays as it is"), std::string::npos) << Log();
 }
 
 TEST_F(DownloadTest, AFailedRewriteStopsWithItsSiteAndKeepsTheQueue) {
@@ -132,11 +231,11 @@ TEST_F(DownloadTest, AFailedRewriteStopsWithItsSiteAndKeepsTheQueue) {
           return false;
         });
         platform::Fail_File_Step(platform::FileStep::Rename, 1, 5);
-        CleanUpQueue(queueFile, table, Folder / "FILES.LST");
+        CleanUpQueue(queueFile, table, Clean_Exit());
       },
       ::testing::ExitedWithCode(5), "stop 5 at 0318");
   EXPECT_EQ(Read_File(Folder / "GIVRO.DAT"), queueBytes);
-  EXPECT_FALSE(platform::File_Exists(Folder / "GIVRODAT.TMP"));
+  EXPECT_FALSE(platform::File_Exists(Folder / queue::Temp_Queue_File_Name()));
 }
 
 TEST_F(DownloadTest, CommandWordsFollowTheDriverPath) {

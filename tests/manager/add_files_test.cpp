@@ -130,8 +130,8 @@ TEST_F(AddFilesTest, TrailingFragmentIsWrittenOver) {
 TEST_F(AddFilesTest, QueueFileReplacedOrRemovedSinceStartUpIsOpenedAgain) {
   const std::vector<std::string> records = Write_Queue(3);
   Start_With_Config();
-  Write(queue::TempQueueFileName, records[2]);
-  ASSERT_EQ(platform::Rename_File(queue::TempQueueFileName, queue::QueueFileName), 0);
+  Write("GIVRODAT.TMP", records[2]);
+  ASSERT_EQ(platform::Rename_File("GIVRODAT.TMP", queue::QueueFileName), 0);
   Add_Keys("cid", 'n', 'n');
   manager::Add_Files();
   const std::string added = Expected_Record(pickedPath_, "CID", false, false);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,13 @@
 
 namespace manager_test {
 namespace {
+
+// A rewrite's temporary file carries its process's id, and a death test runs in a child.
+bool Any_Temp_File() {
+  for (const auto& item : std::filesystem::directory_iterator("."))
+    if (item.path().filename().string().starts_with("GIVRODAT")) return true;
+  return false;
+}
 
 using RemoveFilesTest = ManagerTest;
 
@@ -59,7 +67,7 @@ TEST_F(RemoveFilesTest, TaggedEntriesLeaveAndTheRestKeepTheirOrder) {
   EXPECT_EQ(hint, ui::Pad_Right("[SPACE/T] - Tag files  [ENTER] - Accept", 79));
   EXPECT_NE(firstLine.find("F1.ZIP        -  U1"), std::string::npos) << firstLine;
   EXPECT_EQ(File("GIVRO.DAT"), Joined(records, {2, 4, 5}));
-  EXPECT_FALSE(Exists("GIVRODAT.TMP"));
+  EXPECT_FALSE(Any_Temp_File());
   std::uint64_t size = 0;
   ASSERT_EQ(manager::Manager().QueueFile.Size(size), 0);
   EXPECT_EQ(size, 3u);
@@ -112,7 +120,7 @@ TEST_F(RemoveFilesTest, EmptyQueueOnlySaysSo) {
   manager::Remove_Files();
   EXPECT_EQ(box.substr(22, 37), "No files in data file - Press any key");
   EXPECT_EQ(File("GIVRO.DAT"), "");
-  EXPECT_FALSE(Exists("GIVRODAT.TMP"));
+  EXPECT_FALSE(Any_Temp_File());
 }
 
 TEST_F(RemoveFilesTest, RecordsPastTheListStayInTheFile) {
@@ -137,9 +145,9 @@ TEST_F(RemoveFilesTest, FailingStepIsFatalAndLeavesTheQueueFile) {
   const Case cases[] = {
       {"listing read", platform::FileStep::Read, 2, "GIVRO.DAT", 100},
       {"rewrite read", platform::FileStep::Read, 5, "GIVRO.DAT", 100},
-      {"create temporary", platform::FileStep::Create, 1, "GIVRODAT.TMP", 5},
-      {"write temporary", platform::FileStep::Write, 2, "GIVRODAT.TMP", 101},
-      {"rename", platform::FileStep::Rename, 1, "GIVRODAT.TMP", 5},
+      {"create temporary", platform::FileStep::Create, 1, "GIVRODAT-", 5},
+      {"write temporary", platform::FileStep::Write, 2, "GIVRODAT-", 101},
+      {"rename", platform::FileStep::Rename, 1, "GIVRODAT-", 5},
   };
   const std::vector<std::string> records = Write_Queue(3);
   Start_With_Config();
@@ -153,7 +161,7 @@ TEST_F(RemoveFilesTest, FailingStepIsFatalAndLeavesTheQueueFile) {
         },
         ::testing::ExitedWithCode(c.Code), "Runtime error " + std::to_string(c.Code));
     EXPECT_EQ(File("GIVRO.DAT"), Joined(records, {1, 2, 3}));
-    EXPECT_FALSE(Exists("GIVRODAT.TMP"));
+    EXPECT_FALSE(Any_Temp_File());
   }
 }
 

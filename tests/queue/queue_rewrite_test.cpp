@@ -56,7 +56,7 @@ class QueueRewriteTest : public ::testing::Test {
   }
 
   std::string QueuePath() const { return Folder / QueueFileName; }
-  std::string TempPath() const { return Folder / TempQueueFileName; }
+  std::string TempPath() const { return Folder / Temp_Queue_File_Name(); }
 
   TempFolder Folder;
   platform::RecordFile Queue{QueueEntry::Bytes};
@@ -64,7 +64,7 @@ class QueueRewriteTest : public ::testing::Test {
 
 RewriteRules Keep_If(std::function<bool(std::uint64_t)> keep) {
   RewriteRules rules;
-  rules.Keep = [keep](std::uint64_t n, const QueueEntry&) { return keep(n); };
+  rules.Keep = [keep](std::uint64_t n, const QueueBytes&) { return keep(n); };
   return rules;
 }
 
@@ -91,8 +91,8 @@ TEST_F(QueueRewriteTest, KeepDecisionSeesRecordNumberAndEntryAndTheQueueIsOpenAf
   Make_Queue(5);
   std::vector<std::string> seen;
   RewriteRules rules;
-  rules.Keep = [&](std::uint64_t n, const QueueEntry& entry) {
-    seen.push_back(std::to_string(n) + ":" + entry.FileName.Str());
+  rules.Keep = [&](std::uint64_t n, const QueueBytes& raw) {
+    seen.push_back(std::to_string(n) + ":" + Decode_Queue_Entry(raw).FileName.Str());
     return n != 0 && n != 2;  // the first and the third leave
   };
 
@@ -203,6 +203,73 @@ TEST_F(QueueRewriteTest, AnyFailingStepLeavesTheOldOrTheNewQueue) {
     }
   }
   EXPECT_GE(faultsFired, 10);
+}
+
+}  // namespace
+}  // namespace queue
+
+namespace queue {
+namespace {
+
+class RemoveRecordsTest : public QueueRewriteTest {
+ protected:
+  // Writes the records named by Numbers (the same number twice is two identical records).
+  void Queue_Of(const std::vector<std::uint64_t>& numbers) {
+    if (Queue.Is_Open()) Queue.Close();
+    test_support::Write_File(QueuePath(), Records_Bytes(numbers));
+    ASSERT_EQ(Queue.Open(QueuePath()), 0);
+  }
+  static RecordRef Ref(std::uint64_t at, std::uint64_t n) { return {at, Raw_Record(n)}; }
+};
+
+// A list read earlier names records by where they were and by their bytes; the file has
+// changed since in every way other programs change it.
+TEST_F(RemoveRecordsTest, TakesOutExactlyTheListedRecordsFromTheFileAsItIsNow) {
+  struct Case {
+    const char* Name;
+    std::vector<std::uint64_t> Now;
+    std::vector<RecordRef> Leaving;
+    std::vector<std::uint64_t> After;
+    std::vector<bool> Removed;
+  } cases[] = {
+      {"unchanged", {0, 1, 2, 3}, {Ref(1, 1), Ref(3, 3)}, {0, 2}, {true, true}},
+      {"records before them went", {2, 3, 4}, {Ref(2, 2), Ref(4, 4)}, {3}, {true, true}},
+      {"appended and inserted ones stay", {9, 0, 1, 8, 2, 7}, {Ref(0, 0), Ref(2, 2)}, {9, 1, 8, 7}, {true, true}},
+      {"one removed meanwhile is skipped", {0, 2}, {Ref(1, 1), Ref(2, 2)}, {0}, {false, true}},
+      {"identical records: one each, the rest stay", {5, 5, 5}, {Ref(0, 5), Ref(1, 5)}, {5}, {true, true}},
+      {"identical record moved", {6, 5, 5}, {Ref(0, 5)}, {6, 5}, {true}},
+      {"more identical listed than there are", {5}, {Ref(0, 5), Ref(1, 5)}, {}, {true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Queue_Of(c.Now);
+    std::vector<std::uint64_t> kept;
+    Removal removal;
+    removal.Leaving = c.Leaving;
+    removal.On_Kept = [&](const QueueBytes& raw) { kept.push_back(raw[9]); };
+    std::vector<bool> removed;
+    ASSERT_EQ(Remove_Records(Queue, removal, removed).Error, 0);
+    EXPECT_EQ(Read_File(QueuePath()), Records_Bytes(c.After));
+    EXPECT_EQ(removed, c.Removed);
+    EXPECT_EQ(kept.size(), c.After.size());
+  }
+}
+
+TEST_F(RemoveRecordsTest, NothingLeavingRewritesNothingAndOldTemporaryFilesGo) {
+  Queue_Of({0, 1});
+  test_support::Write_File(Folder / "GIVRODAT.TMP", "left by a crashed rewrite");
+  test_support::Write_File(Folder / "GIVRODAT-1.TMP", "left by another");
+  std::vector<bool> removed;
+  ASSERT_EQ(Remove_Records(Queue, Removal{}, removed).Error, 0);
+  EXPECT_TRUE(platform::File_Exists(Folder / "GIVRODAT.TMP"));
+
+  const RecordRef leaving[] = {Ref(0, 0)};
+  Removal removal;
+  removal.Leaving = leaving;
+  ASSERT_EQ(Remove_Records(Queue, removal, removed).Error, 0);
+  EXPECT_EQ(Read_File(QueuePath()), Records_Bytes({1}));
+  EXPECT_FALSE(platform::File_Exists(Folder / "GIVRODAT.TMP"));
+  EXPECT_FALSE(platform::File_Exists(Folder / "GIVRODAT-1.TMP"));
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ TEST(DszCommandLineTest, RefusedForms) {
       {{"PORT", "1", "rz"}, "\"rz\" is not offered; this dsz only sends with sz"},
       {{"speed", "sz", "a"}, "\"speed\" needs a number"},
       {{"handshake", "both", "sz", "a"}, "\"handshake\" is not understood"},
+      {{"-x"}, "unknown option \"-x\""},
+      {{"port", "1", "--help", "sz", "a"}, "unknown option \"--help\""},
       {{"PORT", "1", "sz"}, "\"sz\" needs files to send or @LIST"},
       {{"sz", "@"}, "\"@\" needs the name of a file list"},
   };
@@ -59,9 +61,34 @@ TEST(DszCommandLineTest, RefusedForms) {
   }
 }
 
+TEST(DszCommandLineTest, AFirstOptionAsksForItAlone) {
+  const struct {
+    Words Args;
+    Request Asked;
+  } cases[] = {
+      {{"-h"}, Request::Help}, {{"--help", "sz", "a"}, Request::Help}, {{"--version"}, Request::Version}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    const CommandLine line = Parse_Command_Line(c.Args);
+    EXPECT_TRUE(line.Ok);
+    EXPECT_EQ(line.Asked, c.Asked);
+    EXPECT_TRUE(line.Items.empty());
+  }
+  EXPECT_EQ(Parse_Command_Line({"sz", "a"}).Asked, Request::Send);
+}
+
+TEST(DszCommandLineTest, SpeedIsKeptWhenItIsANumber) {
+  EXPECT_EQ(Parse_Command_Line({"port", "1", "speed", "38400", "sz", "a"}).Speed, 38400u);
+  EXPECT_EQ(Parse_Command_Line({"speed", "fast", "sz", "a"}).Speed, 0u);
+  EXPECT_EQ(Parse_Command_Line({"sz", "a"}).Speed, 0u);
+}
+
 TEST(DszCommandLineTest, SzGetsEachFileAsOneArgumentAfterTheOptions) {
   EXPECT_EQ(Sz_Arguments({"-y", "two words", "/srv/x;rm -rf"}),
             (Words{"-b", "-q", "--", "-y", "two words", "/srv/x;rm -rf"}));
+  // A file named "-" is that file, not sz's standard input (the caller's line).
+  EXPECT_EQ(Sz_Arguments({"-", "a-"}, {.Escape = true, .Verbose = true}),
+            (Words{"-b", "-vv", "-e", "--", "./-", "a-"}));
 }
 
 }  // namespace

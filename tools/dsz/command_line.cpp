@@ -1,6 +1,7 @@
 #include "tools/dsz/command_line.h"
 
 #include <cctype>
+#include <charconv>
 #include <string_view>
 
 namespace dsz {
@@ -24,10 +25,20 @@ CommandLine Refuse(std::string error) {
 
 const char* const UsageText =
     "usage: dsz [port N] [speed N] sz NAME...\n"
+    "       dsz --help | --version\n"
     "  Sends the files with ZMODEM on standard input and output. A NAME is a file, or\n"
-    "  @LIST for a file that lists one file per line. The port and speed are not used.\n";
+    "  @LIST for a file that lists one file per line. The port is not used; the speed\n"
+    "  only goes into the DSZLOG lines. Settings: DSZ_SZ, DSZ_STDERR, DSZLOG and\n"
+    "  DSZ_ESCAPE=1 (see dsz(1)).\n";
 
 CommandLine Parse_Command_Line(const std::vector<std::string>& args) {
+  if (!args.empty() && (args[0] == "-h" || args[0] == "--help" || args[0] == "--version")) {
+    CommandLine result;
+    result.Ok = true;
+    result.Asked = args[0] == "--version" ? Request::Version : Request::Help;
+    return result;
+  }
+  std::uint32_t speed = 0;
   std::size_t i = 0;
   while (i < args.size() && !Same_Word(args[i], "sz")) {
     const std::string& word = args[i];
@@ -37,10 +48,16 @@ CommandLine Parse_Command_Line(const std::vector<std::string>& args) {
       if (i < args.size() && !Same_Word(args[i], "sz")) ++i;
     } else if (Same_Word(word, "speed")) {
       if (i + 1 >= args.size() || Same_Word(args[i + 1], "sz")) return Refuse("\"speed\" needs a number");
+      const std::string& number = args[i + 1];
+      std::uint32_t value = 0;
+      const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+      speed = error == std::errc() && end == number.data() + number.size() ? value : 0;
       i += 2;
     } else if (Same_Word(word, "rz") || Same_Word(word, "sb") || Same_Word(word, "rb") || Same_Word(word, "sx") ||
                Same_Word(word, "rx")) {
       return Refuse("\"" + word + "\" is not offered; this dsz only sends with sz");
+    } else if (!word.empty() && word[0] == '-') {
+      return Refuse("unknown option \"" + word + "\"");
     } else {
       return Refuse("\"" + word + "\" is not understood");
     }
@@ -48,6 +65,7 @@ CommandLine Parse_Command_Line(const std::vector<std::string>& args) {
   if (i == args.size()) return Refuse("no \"sz\" command was given");
 
   CommandLine result;
+  result.Speed = speed;
   for (++i; i < args.size(); ++i) {
     const std::string& word = args[i];
     if (word.empty()) continue;
@@ -63,10 +81,15 @@ CommandLine Parse_Command_Line(const std::vector<std::string>& args) {
   return result;
 }
 
-std::vector<std::string> Sz_Arguments(const std::vector<std::string>& files) {
+std::vector<std::string> Sz_Arguments(const std::vector<std::string>& files, SzOptions options) {
+  std::vector<std::string> args = {"-b", options.Verbose ? "-vv" : "-q"};
+  if (options.Escape) args.push_back("-e");
   // "--" ends sz's options, so a name like "-rf" or "--help" is sent as a file.
-  std::vector<std::string> args = {"-b", "-q", "--"};
-  args.insert(args.end(), files.begin(), files.end());
+  args.push_back("--");
+  for (const std::string& file : files) {
+    // sz reads a lone "-" from its standard input, which is the caller's line.
+    args.push_back(file == "-" ? "./-" : file);
+  }
   return args;
 }
 

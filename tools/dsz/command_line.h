@@ -4,6 +4,7 @@
 // speed are the caller's line, which here is always standard input and output.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,21 +15,31 @@ struct SendItem {
   std::string Name;
 };
 
+enum class Request { Send, Help, Version };
+
 struct CommandLine {
   bool Ok = false;
   std::string Error;  // why the words were refused
+  Request Asked = Request::Send;
   std::vector<SendItem> Items;  // in the order given
+  std::uint32_t Speed = 0;  // from "speed N" when N is a number, else 0
 };
 
-// Args are the words after the program name. Words before "sz" are the line settings,
-// matched without regard to case; every word after it is a name, taken literally.
+// Args are the words after the program name. A first word -h, --help or --version asks
+// for that alone. Words before "sz" are the line settings, matched without regard to case;
+// every word after it is a name, taken literally.
 CommandLine Parse_Command_Line(const std::vector<std::string>& args);
 
-// The words after sz's program name that send Files in binary, quietly, each file as one
-// argument that sz never reads as an option.
-std::vector<std::string> Sz_Arguments(const std::vector<std::string>& files);
+struct SzOptions {
+  bool Escape = false;   // escape every control character, for lines that rewrite them
+  bool Verbose = false;  // tell each file's result on standard error, instead of quiet
+};
 
-// The usage text shown with a refused command line.
+// The words after sz's program name that send Files in binary, each file as one argument
+// that sz never reads as an option or as its standard input.
+std::vector<std::string> Sz_Arguments(const std::vector<std::string>& files, SzOptions options = {});
+
+// The usage text shown with a refused command line and for --help.
 extern const char* const UsageText;
 
 }  // namespace dsz

@@ -2,17 +2,25 @@
 // file lists and has lrzsz's sz send the files on this program's standard input and output,
 // which are the caller's line.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/program_path.h"
+#include "queue/transfer_log.h"
 #include "tools/dsz/command_line.h"
 #include "tools/dsz/file_list.h"
+#include "tools/dsz/logged_send.h"
+
+#ifndef GIVRO_VERSION
+#define GIVRO_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -59,6 +67,70 @@ int Open_Sz_Messages() {
   return open("/dev/null", O_WRONLY | O_CLOEXEC);
 }
 
+int Cannot_Run(const std::string& path, int error) {
+  Report("cannot run " + path + " (" + std::strerror(error) + "); check that it is an executable program");
+  return ExitCannotRun;
+}
+
+// sz's end as dsz's own, as if sz had taken dsz's place: a signal that ended sz ends dsz
+// the same way, but for those that would leave a core dump of dsz instead of sz's.
+int End_As(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  const int signal = WTERMSIG(status);
+  switch (signal) {
+    case SIGHUP:
+    case SIGINT:
+    case SIGTERM:
+    case SIGPIPE:
+    case SIGKILL:
+    case SIGALRM:
+    case SIGUSR1:
+    case SIGUSR2: {
+      std::signal(signal, SIG_DFL);
+      sigset_t unblock;
+      sigemptyset(&unblock);
+      sigaddset(&unblock, signal);
+      sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+      raise(signal);
+      break;
+    }
+    default:
+      break;
+  }
+  return 128 + signal;
+}
+
+// With DSZLOG set, sz runs under dsz, which reads its messages and reports each file.
+int Send_And_Log(const std::string& logPath, const std::string& sz, const std::string& path, bool named,
+                 const std::vector<std::string>& files, const std::vector<std::string>& args,
+                 std::uint32_t speed) {
+  const int logFd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (logFd < 0) {
+    Report("cannot open the DSZLOG file " + logPath + " (" + std::strerror(errno) + "); nothing was sent");
+    return ExitUsage;
+  }
+  dsz::LoggedSend send;
+  send.Program = path;
+  send.Argv.push_back(sz);
+  send.Argv.insert(send.Argv.end(), args.begin(), args.end());
+  send.Listed = files;
+  send.LogFd = logFd;
+  send.MessagesFd = Open_Sz_Messages();
+  send.Speed = speed;
+  // The messages are read, so they must be the ones this reader knows.
+  setenv("LC_ALL", "C", 1);
+  const dsz::SendResult result = dsz::Run_Logged_Send(send);
+  if (send.MessagesFd >= 0) close(send.MessagesFd);
+  close(logFd);
+  if (!result.Started) {
+    if (result.ExecError == ENOENT || result.ExecError == ENOTDIR) return Not_Found(sz, named);
+    return Cannot_Run(path, result.ExecError);
+  }
+  if (result.LogError != 0)
+    Report("cannot write to the DSZLOG file " + logPath + " (" + std::strerror(result.LogError) + ")");
+  return End_As(result.WaitStatus);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +138,14 @@ int main(int argc, char** argv) {
   if (!commandLine.Ok) {
     Report(commandLine.Error, dsz::UsageText);
     return ExitUsage;
+  }
+  if (commandLine.Asked == dsz::Request::Help) {
+    std::fputs(dsz::UsageText, stdout);
+    return 0;
+  }
+  if (commandLine.Asked == dsz::Request::Version) {
+    std::printf("dsz %s\n", GIVRO_VERSION);
+    return 0;
   }
 
   std::vector<std::string> files;
@@ -90,10 +170,16 @@ int main(int argc, char** argv) {
   const std::string path = sz.find('/') != std::string::npos ? sz : platform::Find_On_Path(sz);
   if (path.empty()) return Not_Found(sz, named);
 
+  dsz::SzOptions options;
+  options.Escape = Setting("DSZ_ESCAPE") == "1";
+  const std::string logPath = Setting(queue::TransferLogVariable);
+  options.Verbose = !logPath.empty();
+  std::vector<std::string> args = dsz::Sz_Arguments(files, options);
+  if (!logPath.empty()) return Send_And_Log(logPath, sz, path, named, files, args, commandLine.Speed);
+
   // sz takes this process's place rather than running under it: its exit status is the
   // door's answer as it stands, and a signal meant for the driver reaches sz itself, so
   // no sz is ever left talking on the caller's line after the door has taken it back.
-  std::vector<std::string> args = dsz::Sz_Arguments(files);
   std::vector<char*> szArgv;
   szArgv.push_back(sz.data());
   for (std::string& arg : args) szArgv.push_back(arg.data());
@@ -107,6 +193,5 @@ int main(int argc, char** argv) {
   if (ownErrors >= 0) dup2(ownErrors, STDERR_FILENO);
   if (messages >= 0) close(messages);
   if (err == ENOENT || err == ENOTDIR) return Not_Found(sz, named);
-  Report("cannot run " + path + " (" + std::strerror(err) + "); check that it is an executable program");
-  return ExitCannotRun;
+  return Cannot_Run(path, err);
 }

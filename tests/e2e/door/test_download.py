@@ -1,4 +1,6 @@
+import glob
 import os
+import re
 import unittest
 
 from door_harness import (DOWN, MENU_DOWNLOAD, SPACE, DoorTestCase, find_text,
@@ -12,6 +14,16 @@ class DownloadTest(DoorTestCase, unittest.TestCase):
 
     def lines(self, name):
         return self.door.read(name).decode("cp437").split("\r\n")
+
+    def file_list(self):
+        """The list the driver was given: FILES<node>-<pid>.LST in the door folder."""
+        word = [w for w in self.door.read("dsz-args.txt").decode().split("\n") if w.startswith("@")][0]
+        self.assertRegex(word, "^@" + re.escape(self.door.file("FILES")) + r"1-\d+\.LST$")
+        return word[1:]
+
+    def assert_no_call_files(self):
+        for pattern in ("FILES*.LST", "DSZLOG*", "GIVRODAT*"):
+            self.assertEqual(glob.glob(self.door.file(pattern)), [], pattern)
 
     def test_download_runs_the_driver_then_drops_every_offered_entry(self):
         other1 = queue_entry("/srv/other/ONE.ZIP", "SOMEONE", delete_after_sent=True)
@@ -28,20 +40,20 @@ class DownloadTest(DoorTestCase, unittest.TestCase):
         self.assertEqual(door.wait_end(), 0)
 
         self.assertTrue(find_text(door.received, "YOU ARE LEECHING ", "2", " FILES! (2 sec wait)"))
-        file_list = self.door.file("FILES.LST")
+        file_list = self.file_list()
         executing = "GV: Executing: dsz.sh       PORT 7 sz @" + file_list
         self.assertEqual([l[12:] for l in self.lines("dsz-log.txt") if l],
                          ["GV: Givro v1.0", executing], "the command is logged before the driver runs")
         self.assertEqual(self.door.read("dsz-args.txt").decode().split("\n"), ["PORT", "7", "sz", "@" + file_list, ""])
         self.assertEqual(self.lines("dsz-list.txt"), [gone, sent, ""])
-        self.assertEqual(self.door.log_lines(), ["GV: Givro v1.0", executing])
+        self.assertEqual(self.door.log_lines(), ["GV: Givro v1.0", executing,
+                                                 "GV: Sent 2 of 2 tagged files, driver exit code 0, no transfer log"])
 
         self.assertEqual(self.door.queue_records(), [other1, other2])
         self.assertFalse(os.path.exists(gone))
         self.assertTrue(os.path.exists(untagged))
         self.assertTrue(os.path.exists(sent))
-        self.assertFalse(self.door.exists("FILES.LST"))
-        self.assertFalse(self.door.exists("GIVRODAT.TMP"))
+        self.assert_no_call_files()
         self.assertTrue(door.terminal_restored())
 
     def test_everything_untagged_still_empties_the_offer_from_the_queue(self):
@@ -57,7 +69,8 @@ class DownloadTest(DoorTestCase, unittest.TestCase):
         self.assertEqual(self.door.read("dsz-list.txt"), b"")
         self.assertEqual(self.door.read("GIVRO.DAT"), b"")
         self.assertFalse(os.path.exists(marked))
-        self.assertEqual(self.door.log_lines()[2:], ["GV: Error deleting file: GONE.ZIP    "])
+        self.assertEqual(self.door.log_lines()[2:], ["GV: Sent 0 of 0 tagged files, driver exit code 0, no transfer log",
+                                                     "GV: Error deleting file: GONE.ZIP    "])
 
     def test_without_a_port_parameter_the_command_keeps_its_shape(self):
         self.door.write_queue(self.queue_files(["A.ZIP"]))
@@ -66,29 +79,51 @@ class DownloadTest(DoorTestCase, unittest.TestCase):
         door.choose(MENU_DOWNLOAD)
         self.assertEqual(door.wait_end(), 0)
         self.assertEqual(self.door.log_lines()[1],
-                         "GV: Executing: dsz.sh       PORT  sz @" + self.door.file("FILES.LST"))
+                         "GV: Executing: dsz.sh       PORT  sz @" + self.file_list())
 
-    def test_a_driver_that_does_not_exist_still_cleans_up(self):
-        self.configure(dsz_path=self.door.file("no/such/DSZ.COM"))
-        entries = self.queue_files(["A.ZIP"]) + [queue_entry("/x/OTHER.ZIP", "SOMEONE")]
-        self.door.write_queue(entries)
-        door = self.start()
-        door.wait_menu()
-        door.choose(MENU_DOWNLOAD)
-        self.assertEqual(door.wait_end(), 0)
-        self.assertEqual(self.door.log_lines()[1], "GV: Executing: DSZ.COM      PORT 1 sz @" + self.door.file("FILES.LST"))
-        self.assertEqual(self.door.queue_records(), entries[1:])
-        self.assertFalse(self.door.exists("FILES.LST"))
-        self.assertFalse(self.door.exists("GIVRODAT.TMP"))
+    def test_a_driver_that_fails_or_cannot_run_leaves_the_tagged_entries(self):
+        missing = self.door.file("no/such/DSZ.COM")
+        cases = [
+            (missing, {}, "GV: Driver could not be run (" + missing + ": path not found), 1 file stays queued"),
+            ("", {}, "GV: Driver could not be run (no protocol driver is configured), 1 file stays queued"),
+            (None, {"DSZ_EXIT": "3"}, "GV: Sent 0 of 1 tagged file, driver exit code 3, no transfer log"),
+        ]
+        for dsz_path, env, outcome in cases:
+            with self.subTest(dsz_path=dsz_path, env=env):
+                if dsz_path is None:
+                    self.configure()
+                else:
+                    self.configure(dsz_path=dsz_path)
+                marked = self.door.make_file("A.ZIP")
+                declined = self.door.make_file("B.ZIP")
+                entries = [queue_entry(marked, "DEMO USER", delete_after_sent=True),
+                           queue_entry(declined, "DEMO USER", delete_after_sent=True),
+                           queue_entry("/x/OTHER.ZIP", "SOMEONE")]
+                self.door.write_queue(entries)
+                if self.door.exists("GIVRO.LOG"):
+                    os.remove(self.door.file("GIVRO.LOG"))
+                door = self.start(extra_env=env)
+                door.wait_menu()
+                door.tag(DOWN + SPACE)
+                door.choose(MENU_DOWNLOAD)
+                self.assertEqual(door.wait_end(), 0)
+                self.assertEqual(self.door.log_lines()[2], outcome)
+                self.assertEqual(self.door.queue_records(), [entries[0], entries[2]], "only the declined entry leaves")
+                self.assertTrue(os.path.exists(marked) and os.path.exists(declined), "nothing is deleted")
+                self.assert_no_call_files()
 
+    @unittest.skipIf(os.geteuid() == 0, "root may create files in a read-only folder")
     def test_a_file_list_that_cannot_be_written_stops_the_download(self):
-        os.mkdir(self.door.file("FILES.LST"))
         self.door.write_queue(self.queue_files(["A.ZIP"]))
         before = self.door.read("GIVRO.DAT")
         door = self.start()
         door.wait_menu()
-        door.choose(MENU_DOWNLOAD)
-        self.assertEqual(door.wait_end(), 0)
+        os.chmod(self.door.path, 0o555)
+        try:
+            door.choose(MENU_DOWNLOAD)
+            self.assertEqual(door.wait_end(), 0)
+        finally:
+            os.chmod(self.door.path, 0o755)
         self.assertTrue(find_text(door.received, "CANNOT WRITE FILELIST, NO DOWNLOAD POSSIBLE!"))
         self.assertEqual(self.door.log_lines(), ["GV: Givro v1.0", "GV: Cannot write file list for DSZ, no download!"])
         self.assertEqual(self.door.read("GIVRO.DAT"), before)

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """A real download: givro on a pty runs dsz, and the caller answers with rz."""
 
+import glob
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -61,9 +63,11 @@ class DoorZmodemTest(unittest.TestCase):
 
         # Every offered entry left the queue, the sent files and the untagged one alike.
         self.assertEqual(self.folder.queue_records(), [other_user])
-        self.assertFalse(self.folder.exists("FILES.LST"))
-        self.assertIn("GV: Executing: dsz          PORT 1 sz @" + self.folder.file("FILES.LST"),
-                      self.folder.log_lines())
+        self.assertEqual(glob.glob(self.folder.file("FILES*.LST")) + glob.glob(self.folder.file("DSZLOG*")), [])
+        log = self.folder.log_lines()
+        self.assertRegex(log[1], "^GV: Executing: dsz          PORT 1 sz @" + re.escape(self.folder.file("FILES1-")) +
+                         r"\d+\.LST$")
+        self.assertTrue(log[2].startswith("GV: Sent 3 of 3 tagged files"), log)
 
 
 if __name__ == "__main__":

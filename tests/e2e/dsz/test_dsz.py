@@ -3,6 +3,8 @@
 
 import os
 import pty
+import re
+import select
 import shutil
 import signal
 import subprocess
@@ -16,6 +18,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import zmodem_caller  # noqa: E402
 
 DSZ = os.environ.get("GIVRO_DSZ", "dsz")
+VERSION = os.environ.get("GIVRO_EXPECTED_VERSION", "")
+# A DSZLOG line: status, bytes, speed, cps, errors, flows, block, then the path.
+LOG_LINE = re.compile(rb"^([A-Za-z]) +(\d+) +(\d+) bps +(\d+) cps +(\d+) errors +\d+ +\d+ (.*)\r$")
 
 
 def write(path, data):
@@ -37,8 +42,9 @@ class DszTest(unittest.TestCase):
         os.mkdir(self.src)
         os.mkdir(self.dest)
         self.env = dict(os.environ)
-        self.env.pop("DSZ_SZ", None)
-        self.env.pop("DSZ_STDERR", None)
+        for name in ("DSZ_SZ", "DSZ_STDERR", "DSZLOG", "DSZ_ESCAPE"):
+            self.env.pop(name, None)
+        self.log = os.path.join(self.root, "dsz.log")
 
     def make_files(self, big_size):
         # "-y" would be sz's overwrite option if it were not passed as a name.
@@ -61,6 +67,77 @@ class DszTest(unittest.TestCase):
     def run_dsz(self, args, stdin=subprocess.DEVNULL):
         return subprocess.run([DSZ, *args], stdin=stdin, capture_output=True, env=self.env, timeout=60)
 
+    def log_lines(self):
+        """The DSZLOG lines as (status, bytes, speed, path); each must end in CR LF."""
+        text = read(self.log) if os.path.exists(self.log) else b""
+        if not text:
+            return []
+        self.assertTrue(text.endswith(b"\r\n"), text)
+        lines = []
+        for line in text.split(b"\n")[:-1]:
+            m = LOG_LINE.match(line)
+            self.assertIsNotNone(m, line)
+            lines.append((m.group(1).decode(), int(m.group(2)), int(m.group(3)), m.group(6).decode()))
+        return lines
+
+    def sz_recording_args(self):
+        """lrzsz's sz behind a script that writes down the words it was given."""
+        path = os.path.join(self.root, "recording-sz")
+        write(path, (f"#!/bin/sh\nprintf '%s\\n' \"$@\" > '{self.root}/args'\n"
+                     f"exec '{shutil.which('sz')}' \"$@\"\n").encode())
+        os.chmod(path, 0o755)
+        return path
+
+    def send_until_first_logged(self, listing, over_pty):
+        """Sends the list to rz through a slow relay, and hangs up the line as soon as the
+        log has its first line. Returns dsz's exit code."""
+        rz_master, rz_slave = pty.openpty()
+        tty.setraw(rz_slave)
+        with open(os.path.join(self.root, "rz.err"), "wb") as err:
+            rz = subprocess.Popen([zmodem_caller.RZ, "-b", "-q", "-u"], stdin=rz_slave, stdout=rz_slave,
+                                  stderr=err, cwd=self.dest, start_new_session=True)
+        os.close(rz_slave)
+        if over_pty:
+            line, slave = pty.openpty()
+            tty.setraw(slave)
+            dsz = subprocess.Popen([DSZ, "port", "1", "sz", "@" + listing], stdin=slave, stdout=slave,
+                                   stderr=subprocess.DEVNULL, env=self.env, start_new_session=True)
+            os.close(slave)
+            from_dsz = to_dsz = line
+        else:
+            to_r, to_w = os.pipe()
+            from_r, from_w = os.pipe()
+            dsz = subprocess.Popen([DSZ, "port", "1", "sz", "@" + listing], stdin=to_r, stdout=from_w,
+                                   stderr=subprocess.DEVNULL, env=self.env)
+            os.close(to_r)
+            os.close(from_w)
+            from_dsz, to_dsz = from_r, to_w
+        try:
+            deadline = time.monotonic() + 30
+            while not (os.path.exists(self.log) and read(self.log).endswith(b"\r\n")):
+                self.assertLess(time.monotonic(), deadline, "no log line came")
+                readable, _, _ = select.select([from_dsz, rz_master], [], [], 0.01)
+                try:
+                    if from_dsz in readable:
+                        os.write(rz_master, os.read(from_dsz, 1024))
+                    if rz_master in readable:
+                        os.write(to_dsz, os.read(rz_master, 1024))
+                except OSError:
+                    break
+                time.sleep(0.002)  # a slow line, so that the next file is still going
+        finally:
+            rz.kill()
+            rz.wait()
+            os.close(rz_master)
+            for fd in {from_dsz, to_dsz}:
+                os.close(fd)
+        try:
+            return dsz.wait(timeout=60)
+        finally:
+            if dsz.poll() is None:
+                dsz.kill()
+                dsz.wait()
+
     def test_sends_listed_files_byte_identical_over_pipes(self):
         files = self.make_files(3 * 1024 * 1024 + 17)
         listing = self.write_list(["random.bin", "two words.txt"])
@@ -77,23 +154,31 @@ class DszTest(unittest.TestCase):
         # A host starts a stdio door on a pty; the door puts it in raw mode before dsz runs.
         files = self.make_files(256 * 1024)
         listing = self.write_list(files, ending=b"\n")
-        master, slave = pty.openpty()
-        tty.setraw(slave)
-        with open(os.path.join(self.root, "dsz.err"), "wb") as err:
-            proc = subprocess.Popen([DSZ, "port", "sz", "@" + listing], stdin=slave, stdout=slave,
-                                    stderr=err, env=self.env, start_new_session=True)
-        # The slave stays open here until rz is done, as the door keeps it after dsz returns.
-        try:
-            got = zmodem_caller.receive_on_fd(master, self.dest, timeout=60)
-            self.assertEqual(proc.wait(timeout=30), 0)
-        finally:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait()
-            os.close(slave)
-            os.close(master)
-        self.assertEqual(got.rz_code, 0, got)
-        self.assert_received(files)
+        for with_log in (False, True):
+            with self.subTest(with_log=with_log):
+                if with_log:
+                    self.env["DSZLOG"] = self.log
+                shutil.rmtree(self.dest)
+                os.mkdir(self.dest)
+                master, slave = pty.openpty()
+                tty.setraw(slave)
+                with open(os.path.join(self.root, "dsz.err"), "wb") as err:
+                    proc = subprocess.Popen([DSZ, "port", "sz", "@" + listing], stdin=slave, stdout=slave,
+                                            stderr=err, env=self.env, start_new_session=True)
+                # The slave stays open here until rz is done, as the door keeps it after dsz returns.
+                try:
+                    got = zmodem_caller.receive_on_fd(master, self.dest, timeout=60)
+                    self.assertEqual(proc.wait(timeout=30), 0)
+                finally:
+                    if proc.poll() is None:
+                        proc.kill()
+                        proc.wait()
+                    os.close(slave)
+                    os.close(master)
+                self.assertEqual(got.rz_code, 0, got)
+                self.assert_received(files)
+                self.assertEqual([(s, p) for s, _, _, p in self.log_lines()],
+                                 [("Z", os.path.join(self.src, n)) for n in files] if with_log else [])
 
     def fake_sz(self, code):
         """A stand-in for sz that records its arguments and talks on standard error."""
@@ -123,23 +208,33 @@ class DszTest(unittest.TestCase):
         self.assertEqual(read(self.env["DSZ_STDERR"]), b"sz message\nsz message\n")
 
     def test_ending_dsz_ends_sz(self):
-        # A host ending the driver must not leave sz talking on the caller's line.
+        # A host ending the driver must not leave sz talking on the caller's line, whether
+        # sz took dsz's place or runs under it to report to DSZLOG.
         script = os.path.join(self.root, "slow-sz")
-        write(script, f"#!/bin/sh\necho $$ > '{self.root}/pid'\nexec sleep 30\n".encode())
+        pid_file = os.path.join(self.root, "pid")
+        write(script, f"#!/bin/sh\necho $$ > '{pid_file}'\nexec sleep 30\n".encode())
         os.chmod(script, 0o755)
         self.env["DSZ_SZ"] = script
-        proc = subprocess.Popen([DSZ, "sz", "a"], stdin=subprocess.DEVNULL, env=self.env)
-        pid_file = os.path.join(self.root, "pid")
-        deadline = time.monotonic() + 10
-        while not os.path.exists(pid_file) or not read(pid_file).strip():
-            self.assertLess(time.monotonic(), deadline, "sz never started")
-            time.sleep(0.02)
-        sz_pid = int(read(pid_file))
-        self.addCleanup(lambda: subprocess.run(["kill", "-9", str(sz_pid)], capture_output=True))
-        proc.terminate()
-        self.assertEqual(proc.wait(timeout=10), -signal.SIGTERM)
-        with self.assertRaises(ProcessLookupError):
-            os.kill(sz_pid, 0)
+        for log, sig in ((None, signal.SIGTERM), (self.log, signal.SIGTERM), (self.log, signal.SIGKILL)):
+            with self.subTest(log=log, signal=sig):
+                if log:
+                    self.env["DSZLOG"] = log
+                if os.path.exists(pid_file):
+                    os.unlink(pid_file)
+                proc = subprocess.Popen([DSZ, "sz", "a"], stdin=subprocess.DEVNULL, env=self.env)
+                deadline = time.monotonic() + 10
+                while not os.path.exists(pid_file) or not read(pid_file).strip():
+                    self.assertLess(time.monotonic(), deadline, "sz never started")
+                    time.sleep(0.02)
+                sz_pid = int(read(pid_file))
+                self.addCleanup(lambda pid=sz_pid: subprocess.run(["kill", "-9", str(pid)], capture_output=True))
+                proc.send_signal(sig)
+                self.assertEqual(proc.wait(timeout=10), -sig)
+                deadline = time.monotonic() + 5
+                while os.path.exists(f"/proc/{sz_pid}") and read(f"/proc/{sz_pid}/stat").split()[2] != b"Z":
+                    self.assertLess(time.monotonic(), deadline, "sz is still running")
+                    time.sleep(0.02)
+        self.assertEqual(self.log_lines(), [])  # it never came to the file
 
     def test_empty_list_runs_nothing(self):
         self.env["DSZ_SZ"] = self.fake_sz(0)
@@ -169,7 +264,14 @@ class DszTest(unittest.TestCase):
         self.assertEqual((done.returncode, done.stdout), (126, b""))
         self.assertIn(b"Permission denied", done.stderr)
 
+        # A log that cannot be written: nothing is sent, since nothing could be reported.
         self.env["DSZ_SZ"] = self.fake_sz(0)
+        self.env["DSZLOG"] = os.path.join(self.root, "no-such-folder", "dsz.log")
+        done = self.run_dsz(["sz", "a"])
+        self.assertEqual((done.returncode, done.stdout), (2, b""))
+        self.assertIn(b"DSZLOG", done.stderr)
+        del self.env["DSZLOG"]
+
         for args, message in ((["PORT", "1", "rz", "x"], b"only sends"),
                               (["sz", "@" + os.path.join(self.root, "NONE.LST")], b"NONE.LST"),
                               ([], b"usage: dsz")):
@@ -178,6 +280,90 @@ class DszTest(unittest.TestCase):
             self.assertIn(message, done.stderr)
             self.assertEqual(done.stdout, b"")
         self.assertFalse(os.path.exists(os.path.join(self.root, "args")))
+
+    def test_log_has_a_sent_line_per_file_as_listed(self):
+        files = {"first.bin": os.urandom(300 * 1024), "empty": b"", "two words.txt": b"x\r\n"}
+        for name, data in files.items():
+            write(os.path.join(self.src, name), data)
+        listing = self.write_list(files)
+        self.env["DSZLOG"] = self.log
+        self.env["DSZ_STDERR"] = os.path.join(self.root, "sz.messages")
+        got = zmodem_caller.receive_over_pipes([DSZ, "port", "1", "speed", "38400", "sz", "@" + listing],
+                                               self.dest, env=self.env)
+        self.assertEqual((got.sender_code, got.rz_code), (0, 0), got)
+        self.assert_received(files)
+        self.assertEqual(self.log_lines(),
+                         [("Z", len(data), 38400, os.path.join(self.src, name)) for name, data in files.items()])
+        # sz's own words reach the sysop's file, its progress reports do not.
+        messages = read(self.env["DSZ_STDERR"])
+        self.assertIn(b"Sending: two words.txt", messages)
+        self.assertNotIn(b"ETA", messages)
+
+    def test_log_after_a_refusal_and_after_a_hang_up(self):
+        files = {"first.txt": b"one\r\n", "second.bin": os.urandom(8 * 1024 * 1024), "third.txt": b"three"}
+        for name, data in files.items():
+            write(os.path.join(self.src, name), data)
+        listing = self.write_list(files)
+        path = {name: os.path.join(self.src, name) for name in files}
+        self.env["DSZLOG"] = self.log
+
+        # The caller already has the second file: rz refuses it and takes the third.
+        write(os.path.join(self.dest, "second.bin"), b"mine")
+        got = zmodem_caller.receive_over_pipes([DSZ, "port", "1", "sz", "@" + listing], self.dest, env=self.env)
+        self.assertEqual(got.rz_code, 0, got)
+        self.assertEqual([(s, p) for s, _, _, p in self.log_lines()],
+                         [("Z", path["first.txt"]), ("E", path["second.bin"]), ("Z", path["third.txt"])])
+        self.assertEqual(read(os.path.join(self.dest, "second.bin")), b"mine")
+
+        # The line goes while the second file is on its way: the first stays logged as
+        # sent, the second is lost with the line, the third was never tried.
+        for over_pty in (False, True):
+            with self.subTest(over_pty=over_pty):
+                shutil.rmtree(self.dest)
+                os.mkdir(self.dest)
+                os.unlink(self.log)
+                code = self.send_until_first_logged(listing, over_pty)
+                self.assertNotEqual(code, 0)
+                self.assertEqual([(s, p) for s, _, _, p in self.log_lines()],
+                                 [("Z", path["first.txt"]), ("L", path["second.bin"])])
+                self.assertEqual(read(os.path.join(self.dest, "first.txt")), files["first.txt"])
+
+    def test_escape_sends_byte_identical_with_sz_escaping(self):
+        files = {"controls.bin": bytes(range(32)) * 4096 + b"\r\n\x18\x11\x13" + os.urandom(64 * 1024)}
+        write(os.path.join(self.src, "controls.bin"), files["controls.bin"])
+        listing = self.write_list(files)
+        self.env["DSZ_SZ"] = self.sz_recording_args()
+        for with_log in (False, True):
+            with self.subTest(with_log=with_log):
+                self.env["DSZ_ESCAPE"] = "1"
+                if with_log:
+                    self.env["DSZLOG"] = self.log
+                shutil.rmtree(self.dest)
+                os.mkdir(self.dest)
+                got = zmodem_caller.receive_over_pipes([DSZ, "port", "1", "sz", "@" + listing], self.dest,
+                                                       env=self.env)
+                self.assertEqual((got.sender_code, got.rz_code), (0, 0), got)
+                self.assert_received(files)
+                words = read(os.path.join(self.root, "args")).decode().splitlines()
+                self.assertIn("-e", words[:words.index("--")])
+        # Without the setting sz is not asked to escape.
+        del self.env["DSZ_ESCAPE"]
+        got = zmodem_caller.receive_over_pipes([DSZ, "port", "1", "sz", "@" + listing], self.dest, env=self.env)
+        words = read(os.path.join(self.root, "args")).decode().splitlines()
+        self.assertNotIn("-e", words[:words.index("--")])
+
+    def test_help_version_and_unknown_option(self):
+        for option in ("-h", "--help"):
+            done = self.run_dsz([option])
+            self.assertEqual((done.returncode, done.stderr), (0, b""), option)
+            self.assertTrue(done.stdout.startswith(b"usage: dsz"), done.stdout)
+            self.assertIn(b"DSZLOG", done.stdout)
+        done = self.run_dsz(["--version"])
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, f"dsz {VERSION}\n".encode(), b""))
+        done = self.run_dsz(["-x", "sz", "a"])
+        self.assertEqual((done.returncode, done.stdout), (2, b""))
+        self.assertIn(b"unknown option \"-x\"", done.stderr)
+        self.assertIn(b"usage: dsz", done.stderr)
 
 
 if __name__ == "__main__":

@@ -7,7 +7,9 @@ Then GUEST calls: the door runs on a pty, the caller reads Files Info, tries to 
 locked file and downloads, with lrzsz's rz receiving through the real dsz and sz.
 """
 
+import glob
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -171,12 +173,14 @@ class WholeRoad(ms.ManagerTest):
         with open(self.rules, "rb") as f:
             self.assertEqual(f.read(), self.rules_data)
         self.assertEqual(self.door.read("GIVRO.DAT"), self.other)
-        for leftover in ("FILES.LST", "GIVRODAT.TMP"):
-            self.assertFalse(self.door.exists(leftover), leftover)
-        self.assertEqual(self.door.log_lines(), [
-            "GV: Givro v1.0",
-            "GV: Executing: dsz          PORT 1 sz @" + os.path.join(self.door.path, "FILES.LST"),
-        ])
+        for leftover in ("FILES*.LST", "DSZLOG*", "GIVRODAT*"):
+            self.assertEqual(glob.glob(os.path.join(self.door.path, leftover)), [], leftover)
+        log = self.door.log_lines()
+        self.assertEqual(len(log), 3, log)
+        self.assertEqual(log[0], "GV: Givro v1.0")
+        self.assertRegex(log[1], "^GV: Executing: dsz          PORT 1 sz @" +
+                         re.escape(os.path.join(self.door.path, "FILES1-")) + r"\d+\.LST$")
+        self.assertTrue(log[2].startswith("GV: Sent 2 of 2 tagged files"), log)
 
 
 if __name__ == "__main__":

@@ -63,7 +63,7 @@ if [ -n "$DSZ_HOLD" ]; then
   n=0
   while [ ! -e "$dir/dsz-go" ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n + 1)); done
 fi
-exit 3
+exit "${DSZ_EXIT:-0}"
 """
 
 

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Several nodes on one queue: 1,000 rounds of 8 doors at once, each for its own caller, with
+# entries appended and removed meanwhile through the lock protocol. Prints how many entries
+# were lost, duplicated and misdelivered (all must be 0); about 40 minutes.
+#   bench/queue_stress.sh [--rounds N] [--doors N] [--seed N]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${GIVRO_BUILD_DIR:-build}
+[ -f "$dir/CMakeCache.txt" ] || cmake -S . -B "$dir" >/dev/null
+cmake --build "$dir" --target givro -j "$(nproc)" >/dev/null
+GIVRO_BIN="$dir/door/givro" exec python3 tests/e2e/stress/queue_stress.py --rounds 1000 --doors 8 "$@"

@@ -1,0 +1,100 @@
+#include "platform/own_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/dos_error.h"
+#include "platform/file_faults.h"
+
+namespace platform {
+namespace {
+
+// Open-file-description locks: unlike classic record locks they are not dropped when some
+// other descriptor of the same file is closed in this process (a writer that opens the file
+// list by name, say), and they end with the process, however it ends.
+bool Lock_Whole_File(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool Ends_With(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+}  // namespace
+
+std::string Own_File_Name(std::string_view prefix, int node, std::string_view suffix) {
+  std::string name(prefix);
+  name += std::to_string(node);
+  name += '-';
+  name += std::to_string(getpid());
+  name += suffix;
+  return name;
+}
+
+int OwnFile::Claim(const std::string& path) {
+  Remove();
+  if (const int error = Check_File_Fault(FileStep::Create, path)) return error;
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return Dos_Error_From_Errno(errno);
+  if (!Lock_Whole_File(fd)) {
+    const int error = Dos_Error_From_Errno(errno);
+    unlink(path.c_str());
+    close(fd);
+    return error;
+  }
+  Fd_ = fd;
+  Path_ = path;
+  return DosOk;
+}
+
+int OwnFile::Remove() {
+  if (Fd_ < 0) return DosOk;
+  // Deleted while still locked, so no sweep ever finds it unlocked.
+  int error = Check_File_Fault(FileStep::Delete, Path_);
+  if (error == 0 && unlink(Path_.c_str()) != 0) error = Dos_Error_For_Path(errno, Path_.c_str());
+  close(Fd_);
+  Fd_ = -1;
+  Path_.clear();
+  return error;
+}
+
+int Remove_Leftovers(const std::string& folder, std::string_view prefix, std::string_view suffix,
+                     int minimumAgeSeconds) {
+  const std::string where = folder.empty() ? "." : folder;
+  DIR* dir = opendir(where.c_str());
+  if (dir == nullptr) return 0;
+  const int dirFd = dirfd(dir);
+  const std::time_t now = std::time(nullptr);
+  int removed = 0;
+  while (const dirent* item = readdir(dir)) {
+    const std::string_view name = item->d_name;
+    if (name.size() < prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix ||
+        !Ends_With(name, suffix))
+      continue;
+    const int fd = openat(dirFd, item->d_name, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat info {};
+    const bool old = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && now - info.st_mtime >= minimumAgeSeconds;
+    // Held by nobody: its process is gone. The lock is kept over the delete, so a process
+    // that reopened the name meanwhile cannot lose a file it just claimed.
+    if (old && Lock_Whole_File(fd)) {
+      struct stat again {};
+      if (fstatat(dirFd, item->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 && again.st_ino == info.st_ino &&
+          again.st_dev == info.st_dev && unlinkat(dirFd, item->d_name, 0) == 0)
+        ++removed;
+    }
+    close(fd);
+  }
+  closedir(dir);
+  return removed;
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#include "platform/own_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <ctime>
+
+#include "platform/record_file.h"
+#include "tests/support/temp_folder.h"
+
+namespace platform {
+namespace {
+
+using test_support::Write_File;
+
+void Age(const std::string& path, int seconds) {
+  const struct utimbuf times {std::time(nullptr) - seconds, std::time(nullptr) - seconds};
+  utime(path.c_str(), &times);
+}
+
+TEST(OwnFileTest, NameHoldsNodeAndProcess) {
+  EXPECT_EQ(Own_File_Name("FILES", 3, ".LST"), "FILES3-" + std::to_string(getpid()) + ".LST");
+}
+
+// A sweep removes what a crashed process left and nothing a live one holds.
+TEST(OwnFileTest, SweepTakesOnlyOldUnheldFiles) {
+  test_support::TempFolder folder;
+  OwnFile mine;
+  ASSERT_EQ(mine.Claim(folder / "FILES1-100.LST"), 0);
+  Age(mine.Path(), 3600);
+  Write_File(folder / "FILES2-200.LST", "crashed");
+  Age(folder / "FILES2-200.LST", 3600);
+  Write_File(folder / "FILES3-300.LST", "just created, lock not yet taken");
+  Write_File(folder / "OTHER.LST", "not ours");
+  Age(folder / "OTHER.LST", 3600);
+
+  EXPECT_EQ(Remove_Leftovers(folder.Path(), "FILES", ".LST"), 1);
+  EXPECT_TRUE(File_Exists(folder / "FILES1-100.LST"));
+  EXPECT_FALSE(File_Exists(folder / "FILES2-200.LST"));
+  EXPECT_TRUE(File_Exists(folder / "FILES3-300.LST"));
+  EXPECT_TRUE(File_Exists(folder / "OTHER.LST"));
+  EXPECT_EQ(Remove_Leftovers(folder.Path(), "FILES", ".LST", 0), 1) << "no minimum age: the young one goes too";
+}
+
+TEST(OwnFileTest, ClaimRefusesAnExistingFileAndRemoveDeletes) {
+  test_support::TempFolder folder;
+  Write_File(folder / "TAKEN.LST", "someone's");
+  OwnFile file;
+  EXPECT_NE(file.Claim(folder / "TAKEN.LST"), 0);
+  EXPECT_FALSE(file.Claimed());
+  EXPECT_EQ(test_support::Read_File(folder / "TAKEN.LST"), "someone's");
+
+  {
+    OwnFile scoped;
+    ASSERT_EQ(scoped.Claim(folder / "MINE.LST"), 0);
+    EXPECT_TRUE(File_Exists(folder / "MINE.LST"));
+  }
+  EXPECT_FALSE(File_Exists(folder / "MINE.LST")) << "gone with its owner";
+  ASSERT_EQ(file.Claim(folder / "MINE.LST"), 0);
+  EXPECT_EQ(file.Remove(), 0);
+  EXPECT_FALSE(File_Exists(folder / "MINE.LST"));
+  EXPECT_EQ(file.Remove(), 0);
+}
+
+}  // namespace
+}  // namespace platform

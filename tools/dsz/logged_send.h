@@ -1,0 +1,35 @@
+// Running sz under dsz, for a host that wants to know what arrived: sz runs as a child with
+// its messages on a pipe, and each file's result goes to the DSZLOG file as one line the
+// moment sz has told it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dsz {
+
+struct LoggedSend {
+  std::string Program;             // the sz to execute
+  std::vector<std::string> Argv;   // its words, its name first; the files are the last ones
+  std::vector<std::string> Listed; // each file's name as the command line or list gave it
+  int LogFd = -1;                  // the DSZLOG file, open for appending
+  int MessagesFd = -1;             // where sz's messages go; -1 drops them
+  std::uint32_t Speed = 0;         // the line speed for the log lines
+};
+
+struct SendResult {
+  bool Started = false;
+  int ExecError = 0;   // errno of the failed exec when not Started
+  int WaitStatus = 0;  // sz's, as waitpid gives it
+  int LogError = 0;    // errno of the first DSZLOG line that could not be written
+};
+
+SendResult Run_Logged_Send(const LoggedSend& send);
+
+// Appends one DSZLOG line, ended by CR LF as DOS drivers write it, with a single write so
+// that a reader never sees half of it followed by another writer's line.
+bool Append_Log_Line(int fd, char status, std::uint64_t bytes, std::uint32_t speed, std::uint32_t cps,
+                     const std::string& path);
+
+}  // namespace dsz
