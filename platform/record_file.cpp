@@ -89,6 +89,26 @@ int RecordFile::Write(std::span<const std::uint8_t> record) {
   return DosOk;
 }
 
+int RecordFile::Read_Records(std::uint64_t first, std::size_t count, std::uint8_t* into, std::size_t& got) {
+  got = 0;
+  if (Fd_ < 0) return DosFileNotOpen;
+  int err = 0;
+  const std::size_t bytes = Transfer_All(::pread, Fd_, into, count * RecordSize_,
+                                         static_cast<off_t>(first * RecordSize_), err);
+  got = bytes / RecordSize_;
+  return err == 0 ? DosOk : Dos_Error_From_Errno(err);
+}
+
+int RecordFile::Write_Records(std::uint64_t first, std::size_t count, const std::uint8_t* from) {
+  if (Fd_ < 0) return DosFileNotOpen;
+  int err = 0;
+  const std::size_t bytes = count * RecordSize_;
+  const std::size_t put = Transfer_All(::pwrite, Fd_, from, bytes, static_cast<off_t>(first * RecordSize_), err);
+  if (put < bytes) return err == 0 || err == ENOSPC ? DosShortWrite : Dos_Error_From_Errno(err);
+  Position_ = first + count;
+  return DosOk;
+}
+
 int RecordFile::Size(std::uint64_t& records) {
   records = 0;
   if (Fd_ < 0) return DosFileNotOpen;

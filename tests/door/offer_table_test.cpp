@@ -74,10 +74,9 @@ TEST_F(OfferTableTest, LoadsTheFirstThirtyMatchesInFileOrderAllTagged) {
   }
   Write_Queue(entries);
 
-  ASSERT_TRUE(HasCallerEntry(Queue, Demo));
   OfferTable table;
   table[0].FileName = "left over";
-  LoadOfferTable(Queue, Demo, table);
+  ASSERT_TRUE(LoadCallerEntries(Queue, Demo, table));
 
   EXPECT_EQ(LoadedCount(table), 30);
   for (int k = 0; k < 30; ++k) {
@@ -91,14 +90,36 @@ TEST_F(OfferTableTest, LoadsTheFirstThirtyMatchesInFileOrderAllTagged) {
 }
 
 TEST_F(OfferTableTest, NoMatchOrAnEmptyQueueLeavesTheTableEmpty) {
+  OfferTable table;
   Write_Queue({});
-  EXPECT_FALSE(HasCallerEntry(Queue, Demo));
+  EXPECT_FALSE(LoadCallerEntries(Queue, Demo, table));
   Queue.Close();
   Write_Queue({Entry("SOMEBODY"), Entry("DEMO USER2")});
-  EXPECT_FALSE(HasCallerEntry(Queue, Demo));
-  OfferTable table;
-  LoadOfferTable(Queue, Demo, table);
+  EXPECT_FALSE(LoadCallerEntries(Queue, Demo, table));
   EXPECT_EQ(LoadedCount(table), 0);
+}
+
+// The caller has entries, but none that can be offered: the door goes on to an empty grid
+// rather than saying there is nothing for them.
+TEST_F(OfferTableTest, EntriesThatCannotBeOfferedStillCountAsTheCallers) {
+  Write_Queue({Entry("SOMEBODY"), Entry("DEMO", ""), Entry("demo user", "/files/LINE\nBREAK.ZIP")});
+  OfferTable table;
+  EXPECT_TRUE(LoadCallerEntries(Queue, Demo, table));
+  EXPECT_EQ(LoadedCount(table), 0);
+}
+
+// Far more records than one block holds, the caller's last among them.
+TEST_F(OfferTableTest, ReadsALongQueueToItsEnd) {
+  std::vector<queue::QueueEntry> entries(5000, Entry("SOMEONE ELSE WITH A LONG NAME"));
+  entries[1234] = Entry("Demo", "/files/EARLY.ZIP");
+  entries.back() = Entry("DEMO USER", "/files/LAST.ZIP");
+  Write_Queue(entries);
+  OfferTable table;
+  ASSERT_TRUE(LoadCallerEntries(Queue, Demo, table));
+  ASSERT_EQ(LoadedCount(table), 2);
+  EXPECT_EQ(table[0].RecordNo, 1234u);
+  EXPECT_EQ(table[1].FileName, "/files/LAST.ZIP");
+  EXPECT_EQ(table[1].RecordNo, 4999u);
 }
 
 TEST_F(OfferTableTest, MalformedRecordsNeitherOverrunNorLeaveGaps) {
@@ -115,7 +136,7 @@ TEST_F(OfferTableTest, MalformedRecordsNeitherOverrunNorLeaveGaps) {
   ASSERT_EQ(Queue.Open(Folder / "GIVRO.DAT"), 0);
 
   OfferTable table;
-  LoadOfferTable(Queue, Demo, table);
+  EXPECT_TRUE(LoadCallerEntries(Queue, Demo, table));
   ASSERT_EQ(LoadedCount(table), 2);
   EXPECT_EQ(table[0].FileName, "/files/B.ZIP");
   EXPECT_EQ(table[0].RecordNo, 1u);
