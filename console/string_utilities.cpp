@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/cp437.h"
+
 namespace console {
 
 namespace {
@@ -174,6 +176,18 @@ bool Parse_Real(std::string_view S, double& Value) {
   if (errno == ERANGE && std::isinf(value)) return false;
   Value = value;
   return true;
+}
+
+std::string Fit_File_Name(std::string_view name, std::size_t width) {
+  std::string shown = platform::Cp437_Shown(name);
+  if (shown.size() <= width) {
+    shown.append(width - shown.size(), ' ');
+    return shown;
+  }
+  if (width == 0) return {};
+  shown.resize(width - 1);
+  shown += NameCutMark;
+  return shown;
 }
 
 }  // namespace console

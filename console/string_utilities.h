@@ -13,6 +13,12 @@ inline constexpr std::size_t MaxStringLength = 255;
 
 // Exactly Width characters: S cut at the right, or padded with Fill.
 std::string Fit_Left(std::string_view S, std::uint8_t Width, char Fill);
+
+// Ends a file name cut to its column, so that a cut name is never taken for a whole one.
+inline constexpr char NameCutMark = static_cast<char>(175);  // the PC's double arrow
+// A file name on disk as a column shows it: in code page 437 glyphs (a UTF-8 name is
+// converted), padded with blanks to Width, or cut to Width with NameCutMark last.
+std::string Fit_File_Name(std::string_view name, std::size_t width);
 // Centred, an odd surplus of Fill on the right; a longer S gives its middle.
 std::string Fit_Center(std::string_view S, std::uint8_t Width, char Fill);
 // Right-aligned; a longer S is cut at the right.

@@ -13,6 +13,7 @@
 #include "door/menu_bar.h"
 #include "door/offer_table.h"
 #include "doorkit/doorkit.h"
+#include "platform/file_failure.h"
 #include "platform/file_names.h"
 #include "platform/free_memory.h"
 #include "queue/queue_lock.h"
@@ -23,11 +24,30 @@ namespace {
 
 constexpr std::size_t RequiredMemory = 4088;
 
+// The exit status of a call that could not start because of the door folder's files, so
+// that a host which logs it shows that something needs the sysop.
+constexpr int ExitFolderProblem = 1;
+
 // A start-up check failed: the reason in light red at the top left, then the end.
 [[noreturn]] void FailStartup(std::string_view shown, std::string_view logged) {
   doorkit::WriteLine("\xFE  " + std::string(shown));
   doorkit::Log(logged);
   EndDoor();
+}
+
+// The same for a file of the door folder: the caller sees the same line, while the log and
+// standard error also name the file and the system's reason.
+[[noreturn]] void FailStartupOnFile(std::string_view shown, std::string_view logged, const std::string& why) {
+  doorkit::WriteLine("\xFE  " + std::string(shown));
+  doorkit::Log(logged);
+  doorkit::Log("GV: " + why);
+  doorkit::TellSysop("givro: " + why);
+  EndDoor(ExitFolderProblem);
+}
+
+[[noreturn]] void FailOnLog() {
+  doorkit::TellSysop("givro: " + doorkit::LastLogFailure());
+  EndDoor(ExitFolderProblem);
 }
 
 // The sysop's minute keys move off the arrows so that the local arrow keys reach the door.
@@ -39,11 +59,32 @@ void FreeArrowKeys() {
   doorkit::SetStatusBarFrozen(true);
 }
 
-bool ReadConfig(const std::string& folder, queue::ConfigRecord& config) {
+// False with the file and the reason in Why when the record cannot be read whole.
+bool ReadConfig(const std::string& folder, queue::ConfigRecord& config, std::string& why) {
   platform::RecordFile file(queue::ConfigRecord::Bytes);
-  if (file.Open_For_Reading(platform::Existing_Name(folder, queue::ConfigFileName)) != 0) return false;
-  const bool read = queue::Read_Config(file, config) == 0;
-  return file.Close() == 0 && read;
+  platform::Clear_File_Failure();
+  bool read = file.Open_For_Reading(platform::Existing_Name(folder, queue::ConfigFileName)) == 0 &&
+              queue::Read_Config(file, config) == 0;
+  if (file.Is_Open()) read = file.Close() == 0 && read;
+  if (!read) why = platform::Describe_Last_File_Failure();
+  return read;
+}
+
+// A pair the sysop never set (a fresh GIVRO.CFG is all zeros) draws text in the colour of
+// its background; such a pair takes the readable colours the demo folder uses.
+void MakeColoursReadable(queue::ConfigRecord& config) {
+  const queue::ConfigRecord readable = queue::Readable_Colors();
+  bool changed = false;
+  auto fix = [&](queue::ColorPair& pair, queue::ColorPair fallback) {
+    if (pair.Fg != pair.Bg) return;
+    pair = fallback;
+    changed = true;
+  };
+  fix(config.TextColor, readable.TextColor);
+  fix(config.MenuBarColor, readable.MenuBarColor);
+  fix(config.TaggedNameColor, readable.TaggedNameColor);
+  fix(config.NormalNameColor, readable.NormalNameColor);
+  if (changed) doorkit::Log("GV: Colours not configured (foreground equals background), using the defaults");
 }
 
 // A change under way (an append, a rewrite) is waited for, so the table is never read from
@@ -71,14 +112,18 @@ void RunStartupChecks(DoorState& door) {
   if (!door.Offers) FailStartup("Not enough memory!", "GV: Not enough memory to store download list");
 
   const std::string& folder = doorkit::DoorDirectory();
-  if (!ReadConfig(folder, door.Config)) FailStartup("Couldn't read config file!", "GV: Couldn't read config file!");
+  std::string why;
+  if (!ReadConfig(folder, door.Config, why))
+    FailStartupOnFile("Couldn't read config file!", "GV: Couldn't read config file!", why);
+  MakeColoursReadable(door.Config);
   if (door.QueueFile.Open(platform::Existing_Name(folder, queue::QueueFileName)) != 0)
-    FailStartup("Couldn't open data file!", "GV: Couldn't open data file!");
+    FailStartupOnFile("Couldn't open data file!", "GV: Couldn't open data file!",
+                      platform::Describe_Last_File_Failure());
 }
 
 void RunDoor(int argc, char** argv) {
   doorkit::Startup(argc, argv);
-  doorkit::Log("GV: Givro v1.0");
+  if (!doorkit::Log("GV: Givro v1.0")) FailOnLog();
   doorkit::StatusBarPage(10);
   FreeArrowKeys();
   SetColors(7, 0);

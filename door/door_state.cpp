@@ -27,12 +27,12 @@ bool WritePageDump(const std::string& path) {
   return std::fclose(out) == 0 && written;
 }
 
-void EndDoor() {
+void EndDoor(int exitCode) {
   if (const char* path = std::getenv("GIVRO_PAGE_DUMP"); path != nullptr && *path != '\0') WritePageDump(path);
   // A caller who hung up during the transfer shows in the log as such; the clean-up after
   // it runs no watch of its own.
   doorkit::Watch();
-  doorkit::End(0);
+  doorkit::End(exitCode);
 }
 
 }  // namespace door

@@ -31,9 +31,9 @@ DoorState& Door();
 void SetColors(int foreground, int background);
 void SetColors(queue::ColorPair pair);
 
-// Writes the local page, when GIVRO_PAGE_DUMP names a file, then ends the call with exit
-// code 0 through the kit's exit path.
-[[noreturn]] void EndDoor();
+// Writes the local page, when GIVRO_PAGE_DUMP names a file, then ends the call through the
+// kit's exit path; every ordinary end has exit code 0.
+[[noreturn]] void EndDoor(int exitCode = 0);
 
 // The local page as 25 rows of 80 (character, attribute) byte pairs, as PC text memory
 // holds it.

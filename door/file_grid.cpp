@@ -7,6 +7,7 @@
 #include "door/fatal_sites.h"
 #include "door/terminal/markup.h"
 #include "doorkit/doorkit.h"
+#include "platform/cp437.h"
 #include "platform/fatal_stop.h"
 #include "queue/queue_rewrite.h"
 
@@ -45,7 +46,8 @@ std::string ShortName(std::string_view path) {
 }
 
 std::string DisplayText(const OfferSlot& slot) {
-  const std::string name = ShortName(slot.FileName);
+  // A UTF-8 name on disk shows in the code page's glyphs; the path itself stays as stored.
+  const std::string name = ShortName(platform::Cp437_Shown(ShortName(slot.FileName)));
   return slot.Tagged != 0 ? doorkit::UpperCase(name) : doorkit::LowerCase(name);
 }
 

@@ -28,7 +28,9 @@ const char* const Usage =
     "holding one; without it, the current folder.\n"
     "\n"
     "Exit status: 0 on every ordinary end of a call, 1 without a readable drop file or,\n"
-    "for a local call, a terminal; N after \"Runtime error N\".\n";
+    "for a local call, a terminal, and when GIVRO.CFG or GIVRO.DAT cannot be used or the\n"
+    "log cannot be written (the file and the reason go to standard error); N after\n"
+    "\"Runtime error N\".\n";
 
 // Only a lone option is taken for one: every other command line is the BBS's.
 bool Answered_Option(int argc, char** argv) {

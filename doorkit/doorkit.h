@@ -73,8 +73,15 @@ const std::string& DoorDirectory();
 // The first command-line parameter, handed to DSZ unchanged.
 const std::string& PortArgument();
 
-// Appends one line to the system log; never fails visibly.
-void Log(std::string_view text);
+// Appends one line to the system log; never fails visibly. False when the line could not
+// be written, with the path and the reason in LastLogFailure.
+bool Log(std::string_view text);
+const std::string& LastLogFailure();
+
+// A line for the sysop on standard error ("givro: ..."), written once the exit path has put
+// the terminal back; dropped when standard error is the caller's line, where it would show
+// on the caller's screen.
+void TellSysop(std::string_view line);
 
 // Page 10 blanks the status rows and gives the door the whole screen.
 void StatusBarPage(int page);

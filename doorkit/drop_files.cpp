@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/file_names.h"
 #include "platform/program_path.h"
 
@@ -72,8 +73,10 @@ int NodeFrom(std::string_view text) {
   return number && *number >= 1 && *number <= 255 ? static_cast<int>(*number) : 0;
 }
 
+// Hosts on this system often write names in UTF-8; the queue and the door compare them in
+// code page 437. Converted before the cut, so no character is split.
 std::string NameFrom(std::string_view text) {
-  return std::string(TrimLeft(text).substr(0, NameMax));
+  return platform::Cp437_Shown(TrimLeft(text)).substr(0, NameMax);
 }
 
 bool IsLocalPort(std::string_view port) {
@@ -161,11 +164,11 @@ std::optional<DropFileData> ParseExitInfo(std::string_view bytes) {
   const bool full = bytes.size() >= FullSize;
   DropFileData data;
   data.Caller.Speed = Word(bytes, 0);
-  data.Caller.Name = PascalString(bytes, 241, NameMax);
+  data.Caller.Name = platform::Cp437_Shown(PascalString(bytes, 241, NameMax));
   const bool ansi = (static_cast<std::uint8_t>(bytes[full ? 675 : 360]) & 0x08) != 0;
   const bool avatar = full && (static_cast<std::uint8_t>(bytes[676]) & 0x02) != 0;
   data.Caller.Terminal = avatar ? CallerTerminal::Avatar : ansi ? CallerTerminal::Ansi : CallerTerminal::Plain;
-  if (full) data.Caller.Handle = PascalString(bytes, 507, NameMax);
+  if (full) data.Caller.Handle = platform::Cp437_Shown(PascalString(bytes, 507, NameMax));
   const auto minutes = static_cast<std::int16_t>(Word(bytes, full ? 1293 : 435));
   data.Caller.MinutesLeft = minutes < 0 ? 0 : minutes;
   Finish(data);

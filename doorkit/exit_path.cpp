@@ -27,7 +27,13 @@ void RunExitPath() {
   kit.Line.Release();
   kit.Device = nullptr;
   kit.OwnDevice.reset();
+  if (!kit.StderrIsCallerLine) {
+    for (const std::string& line : kit.SysopLines) std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+  }
 }
+
+void TellSysop(std::string_view line) { Kit().SysopLines.emplace_back(line); }
 
 void ArmExitPath() {
   static bool registered = false;

@@ -49,6 +49,12 @@ struct KitState {
 
   std::vector<std::unique_ptr<SavedArea>> SavedAreas;
   bool Ending = false;
+
+  std::string LogFailure;
+  std::vector<std::string> SysopLines;
+  // Standard error leads to the caller (the host gave the door one terminal or socket for
+  // all three): nothing of ours may go there.
+  bool StderrIsCallerLine = false;
 };
 
 KitState& Kit();

@@ -27,6 +27,15 @@ int IdleSecondsFrom(const char* setting) {
   return value > 86400 ? 86400 : static_cast<int>(value);
 }
 
+bool SameOpenFile(int a, int b) {
+  struct stat first {}, second {};
+  if (a < 0 || b < 0 || fstat(a, &first) != 0 || fstat(b, &second) != 0) return false;
+  if (first.st_dev == second.st_dev && first.st_ino == second.st_ino) return true;
+  // Two opens of one terminal are different inodes only on odd file systems; the device
+  // number still tells.
+  return S_ISCHR(first.st_mode) && S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev;
+}
+
 [[noreturn]] void StartupFailed(const std::string& reason) {
   std::fprintf(stderr, "%s\n", reason.c_str());
   std::fflush(stderr);
@@ -77,6 +86,8 @@ void Startup(int argc, char** argv) {
   } else {
     kit.Line.OpenStandardIo();
   }
+  kit.StderrIsCallerLine = !kit.Local && (SameOpenFile(STDERR_FILENO, kit.Line.WriteFd()) ||
+                                          SameOpenFile(STDERR_FILENO, kit.Line.ReadFd()));
 
   kit.HotKeys.fill(nullptr);
   kit.HotKeys[72] = AddMinute;

@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "doorkit/doorkit.h"
 #include "doorkit/kit_state.h"
 #include "platform/file_names.h"
+#include "platform/record_file.h"
 
 namespace doorkit {
 namespace {
@@ -48,27 +50,47 @@ LogStyle LogStyleFrom(const char* setting) {
                                                                                   : LogStyle::Full;
 }
 
-void AppendLogLine(const std::string& path, std::string_view line) {
-  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return;
+int AppendLogLine(const std::string& path, std::string_view line) {
+  constexpr int Flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
+  int fd = open(path.c_str(), Flags);
+  if (fd < 0 && errno == ENOENT) {
+    fd = open(path.c_str(), Flags | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) platform::Give_To_Folder_Owner(path);
+    // Made by another node between the two opens.
+    else if (errno == EEXIST) fd = open(path.c_str(), Flags);
+  }
+  if (fd < 0) return errno;
+  int error = 0;
   std::size_t done = 0;
   while (done < line.size()) {
     const ssize_t n = write(fd, line.data() + done, line.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
+      break;
+    }
     done += static_cast<std::size_t>(n);
   }
-  close(fd);
+  if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  return error;
 }
 
-void Log(std::string_view text) {
+std::string CurrentLogPath() {
   const KitState& kit = Kit();
-  const int node = kit.Caller.Node;
+  return LogPath(std::getenv("GIVRO_SYSLOG"), kit.DoorDirectory, kit.Caller.Node);
+}
+
+bool Log(std::string_view text) {
+  const int node = Kit().Caller.Node;
   const std::time_t now = std::time(nullptr);
   std::tm when{};
   localtime_r(&now, &when);
-  AppendLogLine(LogPath(std::getenv("GIVRO_SYSLOG"), kit.DoorDirectory, node),
-                FormatLogLine(text, when, node, LogStyleFrom(std::getenv("GIVRO_LOGSTYLE"))));
+  const std::string path = CurrentLogPath();
+  const int error = AppendLogLine(path, FormatLogLine(text, when, node, LogStyleFrom(std::getenv("GIVRO_LOGSTYLE"))));
+  if (error != 0) Kit().LogFailure = "cannot write the system log " + path + ": " + std::strerror(error);
+  return error == 0;
 }
+
+const std::string& LastLogFailure() { return Kit().LogFailure; }
 
 }  // namespace doorkit

@@ -18,7 +18,7 @@ std::string LogPath(const char* setting, const std::string& doorDirectory, int n
 
 LogStyle LogStyleFrom(const char* setting);
 
-// Appends the line, creating the file if need be; any failure is silent.
-void AppendLogLine(const std::string& path, std::string_view line);
+// Appends the line, creating the file if need be: 0, or the errno of the failure.
+int AppendLogLine(const std::string& path, std::string_view line);
 
 }  // namespace doorkit

@@ -34,7 +34,7 @@ const char* const Usage =
     "\n"
     "Start it in the door folder: it works on the files of the current folder, GIVRO.DAT\n"
     "(the queue, created empty when missing) and GIVRO.CFG (the configuration, created\n"
-    "when missing or unreadable and written when you quit). GIVRODAT.TMP and GIVROCFG.TMP\n"
+    "when missing or unreadable and written when you quit). GIVRODAT.TMP and GIVROCFG.<pid>.TMP\n"
     "exist only while those files are rewritten; saved screens may go to SAV<n>.TMP in the\n"
     "program's folder, or under $TMPDIR/givromgr-<uid>/ when that is not writable.\n"
     "\n"

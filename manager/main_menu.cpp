@@ -95,7 +95,8 @@ void Quit_Manager() {
   }
 
   ManagerStateRecord& state = Manager();
-  Write_Config_File();
+  // A config file that may not be written keeps the sysop here, with nothing lost.
+  if (!Write_Config_File()) return;
   platform::Fatal_If(state.QueueFile.Close());
   // Normally nothing is there: only a rewrite that stopped half-way leaves a temporary
   // file. Another program's rewrite may be running, so only under the lock, never waiting.

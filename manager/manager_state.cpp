@@ -1,10 +1,15 @@
 #include "manager/manager_state.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "manager/desktop.h"
 #include "manager/main_menu.h"
 #include "platform/fatal_stop.h"
+#include "platform/file_failure.h"
 #include "platform/file_names.h"
 #include "queue/queue_rewrite.h"
 #include "ui/boxes.h"
@@ -22,9 +27,13 @@ void Open_Queue_File(ManagerStateRecord& state) {
   if (state.QueueFile.Open(state.QueueFileName) == 0) return;
   // Only a missing queue file is created: creating empties the file, and a queue that is
   // there but could not be opened just now must not lose its entries.
-  if (!platform::File_Exists(state.QueueFileName) && state.QueueFile.Create(state.QueueFileName) == 0) return;
+  if (!platform::File_Exists(state.QueueFileName) && state.QueueFile.Create(state.QueueFileName) == 0) {
+    platform::Give_To_Folder_Owner(state.QueueFileName);
+    return;
+  }
+  const std::string why = platform::Describe_Last_File_Failure();
   ui::Error_Box("Can't create datafile");
-  ui::End_Program(0, "Can't create datafile GIVRO.DAT in the current folder");
+  ui::End_Program(0, "Can't create datafile: " + why);
 }
 
 // True when the whole record was read. A shorter file still leaves its bytes at the start
@@ -43,10 +52,23 @@ void Load_Config(ManagerStateRecord& state) {
   state.ConfigFileName = platform::Existing_Name(WorkFolder, queue::ConfigFileName);
   if (Read_Config_File(state)) return;
   if (state.ConfigFile.Create(state.ConfigFileName) != 0) {
+    const std::string why = platform::Describe_Last_File_Failure();
     ui::Error_Box("Error reading config file");
-    ui::End_Program(0, "Error reading config file GIVRO.CFG in the current folder");
+    ui::End_Program(0, "Error reading config file: " + why);
   }
+  platform::Give_To_Folder_Owner(state.ConfigFileName);
   ui::Message_Box("New config file created, configure first");
+}
+
+// Every step is fatal, as when the file is made anew; the record is written over the old one
+// before the file is cut to one record, so a failed write leaves no empty file.
+void Write_Config_In_Place(const std::string& target, const queue::ConfigRecord& config) {
+  platform::RecordFile file(queue::ConfigRecord::Bytes);
+  platform::Fatal_If(file.Open(target));
+  platform::Fatal_If(queue::Write_Config(file, config));
+  platform::Fatal_If(file.Truncate(1));
+  platform::Fatal_If(file.Flush());
+  platform::Fatal_If(file.Close());
 }
 
 }  // namespace
@@ -85,29 +107,51 @@ bool Lock_Queue(queue::QueueLock& lock, queue::LockKind kind) {
   return false;
 }
 
-void Write_Config_File() {
+bool Write_Config_File() {
   ManagerStateRecord& state = Manager();
   if (state.ConfigFile.Is_Open()) platform::Fatal_If(state.ConfigFile.Close());
 
-  const std::string& target = state.ConfigFileName;
+  // Through a symbolic link the file it leads to is written; the link stays.
+  const std::string target = platform::Replacement_Target(state.ConfigFileName);
+  if (platform::File_Exists(target) && !platform::May_Write_File(target)) {
+    ui::Error_Box("GIVRO.CFG is read-only: configuration not saved");
+    return false;
+  }
+
   const std::string folder = platform::Folder_Part(target);
-  const std::string temp = folder + ConfigTempFileName;
+  const std::string temp = folder + Config_Temp_File_Name();
   platform::RecordFile file(queue::ConfigRecord::Bytes);
   auto check = [&](int error) {
     if (error == 0) return;
+    // The report names the step that failed, not the clean-up after it.
+    const platform::FileFailure failure = platform::Last_File_Failure();
     if (file.Is_Open()) file.Close();
     platform::Delete_File(temp);
+    platform::Note_File_Failure(failure.Step, failure.Path, failure.Errno, failure.DosError);
     platform::Fatal_IO_Stop(error);
   };
 
-  check(file.Create(temp));
-  platform::Copy_File_Mode(target, temp);
+  const int created = file.Create(temp);
+  const int why = platform::Last_File_Failure().Errno;
+  if (created != 0 && (why == EACCES || why == EPERM) && platform::File_Exists(target)) {
+    // No right to add a file to the folder, but the file itself may be written: the record
+    // goes straight into it, as the config file was always written.
+    Write_Config_In_Place(target, state.Config);
+    return true;
+  }
+  check(created);
+  platform::Copy_File_Owner_And_Mode(target, temp);
   check(queue::Write_Config(file, state.Config));
   check(file.Flush());
   check(file.Close());
   check(platform::Rename_File(temp, target));
   // The new file is in place; a folder that cannot be synced still ends the program.
   platform::Fatal_If(platform::Sync_Folder(folder));
+  return true;
+}
+
+std::string Config_Temp_File_Name() {
+  return "GIVROCFG." + std::to_string(static_cast<long>(getpid())) + ".TMP";
 }
 
 void Reset_Manager() {

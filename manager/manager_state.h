@@ -11,9 +11,10 @@
 
 namespace manager {
 
-// The new configuration is written here first and then renamed over the config file, so a
-// write that fails leaves the old one whole.
-inline constexpr const char* ConfigTempFileName = "GIVROCFG.TMP";
+// The new configuration is written into GIVROCFG.<process id>.TMP first and then renamed
+// over the config file, so a write that fails leaves the old one whole, and a second
+// Manager quitting in the same folder does not write into our file.
+std::string Config_Temp_File_Name();
 
 struct ManagerStateRecord {
   // Open for reading and writing from start-up to Quit.
@@ -43,9 +44,12 @@ void Reopen_Queue_File_If_Replaced();
 // few seconds at most; when it cannot, shows the error box that says so and returns false.
 bool Lock_Queue(queue::QueueLock& lock, queue::LockKind kind);
 
-// Writes the configuration as the config file's one record. Every step is a fatal stop
-// when it fails, and until the last one the old config file stays as it was.
-void Write_Config_File();
+// Writes the configuration as the config file's one record: into a new file renamed over
+// the old one, or, when the folder does not let us add a file, straight into the config
+// file. Every step is a fatal stop when it fails, and the new file leaves no temporary file
+// behind. A config file that may not be written is not replaced: an error box says so
+// and the result is false.
+bool Write_Config_File();
 
 // Closes the files and clears the state; for tests.
 void Reset_Manager();

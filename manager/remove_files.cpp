@@ -1,9 +1,13 @@
 #include "manager/remove_files.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
+#include "console/string_utilities.h"
+
 #include "manager/manager_state.h"
+#include "platform/cp437.h"
 #include "platform/fatal_stop.h"
 #include "queue/queue_lock.h"
 #include "queue/queue_rewrite.h"
@@ -14,7 +18,22 @@
 namespace manager {
 namespace {
 
-constexpr std::size_t NameWidth = 12;
+// Long names widen the name column up to this, so the user's name keeps room of its own.
+constexpr std::size_t WidestNameColumn = 24;
+
+// The entries listed, for the note under the list naming the one under the bar.
+const std::vector<queue::RecordRef>* Listed = nullptr;
+
+std::string_view Name_Part(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string Full_Name_Of(std::uint8_t item) {
+  if (Listed == nullptr || item == 0 || item > Listed->size()) return {};
+  const queue::QueueEntry entry = queue::Decode_Queue_Entry((*Listed)[item - 1].Bytes);
+  return platform::Cp437_Shown(entry.FileName.View());
+}
 
 void Set_Remove_List_Settings() {
   ui::PickListSettingsRecord& pick = ui::PickListSettings;
@@ -41,11 +60,15 @@ void Set_Remove_List_Settings() {
 
 }  // namespace
 
-std::string Remove_List_Line(const queue::QueueEntry& entry) {
-  const std::string_view path = entry.FileName.View();
-  const std::size_t slash = path.find_last_of('/');
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  std::string line = ui::Pad_Right(name, NameWidth);
+std::size_t Remove_Name_Width(const std::vector<queue::QueueEntry>& entries) {
+  std::size_t width = RemoveNameWidth;
+  for (const queue::QueueEntry& entry : entries)
+    width = std::max(width, platform::Cp437_Shown(Name_Part(entry.FileName.View())).size());
+  return std::min(width, WidestNameColumn);
+}
+
+std::string Remove_List_Line(const queue::QueueEntry& entry, std::size_t nameWidth) {
+  std::string line = console::Fit_File_Name(Name_Part(entry.FileName.View()), nameWidth);
   line += "  -  ";
   line += entry.UserName.View();
   if (line.size() > RemoveLineWidth) line.resize(RemoveLineWidth);
@@ -77,12 +100,20 @@ void Remove_Files() {
     }
   }
 
+  std::vector<queue::QueueEntry> entries;
+  entries.reserve(listed.size());
+  for (const queue::RecordRef& ref : listed) entries.push_back(queue::Decode_Queue_Entry(ref.Bytes));
+  const std::size_t nameWidth = Remove_Name_Width(entries);
   std::vector<std::string> lines;
-  lines.reserve(listed.size());
-  for (const queue::RecordRef& ref : listed) lines.push_back(Remove_List_Line(queue::Decode_Queue_Entry(ref.Bytes)));
+  lines.reserve(entries.size());
+  for (const queue::QueueEntry& entry : entries) lines.push_back(Remove_List_Line(entry, nameWidth));
   ui::Show_Hint("[SPACE/T] - Tag files  [ENTER] - Accept");
   Set_Remove_List_Settings();
+  Listed = &listed;
+  ui::PickListSettings.PickBarNote = Full_Name_Of;
   ui::Pick_List(lines);
+  ui::PickListSettings.PickBarNote = nullptr;
+  Listed = nullptr;
 
   std::vector<queue::RecordRef> leaving;
   for (std::size_t n = 0; n < listed.size(); ++n)

@@ -88,4 +88,87 @@ int Unicode_To_Cp437(char32_t character) {
   return it->second;
 }
 
+namespace {
+
+// Decodes one UTF-8 character at Text[At]; its length, or 0 when the bytes there are not
+// well-formed (overlong forms, surrogates and values past U+10FFFF included).
+std::size_t Decode_Utf8(std::string_view text, std::size_t at, char32_t& character) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  const std::uint8_t lead = byte(at);
+  std::size_t length = 0;
+  char32_t value = 0, lowest = 0;
+  if (lead < 0x80) {
+    character = lead;
+    return 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, value = lead & 0x1F, lowest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, value = lead & 0x0F, lowest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, value = lead & 0x07, lowest = 0x10000;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    value = value << 6 | (byte(at + i) & 0x3F);
+  }
+  if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  character = value;
+  return length;
+}
+
+}  // namespace
+
+bool Is_Utf8_Text(std::string_view text) {
+  bool high = false;
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t character = 0;
+    const std::size_t length = Decode_Utf8(text, at, character);
+    if (length == 0) return false;
+    high = high || length > 1;
+    at += length;
+  }
+  return high;
+}
+
+std::string Utf8_To_Cp437(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t character = 0;
+    std::size_t length = Decode_Utf8(text, at, character);
+    if (length == 0) {
+      // Not reached for text that passed Is_Utf8_Text; a stray byte counts as missing.
+      out += '?';
+      ++at;
+      continue;
+    }
+    at += length;
+    if (character < 0x80) {
+      out += static_cast<char>(character);
+      continue;
+    }
+    const int byte = Unicode_To_Cp437(character);
+    out += byte < 0 ? '?' : static_cast<char>(byte);
+  }
+  return out;
+}
+
+std::string Cp437_Shown(std::string_view text) {
+  return Is_Utf8_Text(text) ? Utf8_To_Cp437(text) : std::string(text);
+}
+
+std::string Cp437_Text_To_Utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x80) out += c;
+    else out += Cp437_To_Utf8(byte);
+  }
+  return out;
+}
+
 }  // namespace platform

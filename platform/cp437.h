@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -13,5 +14,17 @@ char32_t Cp437_To_Unicode(std::uint8_t byte);
 std::string_view Cp437_To_Utf8(std::uint8_t byte);
 // The byte that shows the character, or -1 when code page 437 has none. A blank is 32.
 int Unicode_To_Cp437(char32_t character);
+
+// Text from outside (names in drop files, file names on disk) may be UTF-8 or code page 437.
+// True when Text is well-formed UTF-8 and holds at least one byte above 127: only then is it
+// read as UTF-8, since plain ASCII reads the same either way.
+bool Is_Utf8_Text(std::string_view text);
+// UTF-8 text in code page 437; a character the code page lacks becomes "?".
+std::string Utf8_To_Cp437(std::string_view text);
+// Text to show on a code page 437 screen: UTF-8 text converted, anything else as it is.
+std::string Cp437_Shown(std::string_view text);
+// Code page 437 text as UTF-8, for a path typed on the screen that names a file on disk.
+// Bytes below 128 stay as they are.
+std::string Cp437_Text_To_Utf8(std::string_view text);
 
 }  // namespace platform

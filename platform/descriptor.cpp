@@ -6,17 +6,21 @@
 #include <unistd.h>
 
 #include "platform/dos_error.h"
+#include "platform/file_failure.h"
 
 namespace platform {
 
 int Open_Descriptor(const std::string& path, int flags, FileStep step, int& fd) {
   if (const int fault = Check_File_Fault(step, path)) return fault;
   const int opened = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (opened < 0) return Dos_Error_For_Path(errno, path.c_str());
+  if (opened < 0) {
+    const int err = errno;
+    return Note_File_Failure(step, path, err, Dos_Error_For_Path(err, path.c_str()));
+  }
   struct stat st {};
   if (fstat(opened, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(opened);
-    return DosAccessDenied;
+    return Note_File_Failure(step, path, EISDIR, DosAccessDenied);
   }
   if (fd >= 0) ::close(fd);
   fd = opened;
@@ -24,12 +28,15 @@ int Open_Descriptor(const std::string& path, int flags, FileStep step, int& fd) 
 }
 
 int Close_Descriptor(int& fd, const std::string& path) {
-  if (fd < 0) return DosFileNotOpen;
+  if (fd < 0) return Note_File_Failure(FileStep::Close, path, 0, DosFileNotOpen);
   if (const int fault = Check_File_Fault(FileStep::Close, path)) return fault;
   const int closing = fd;
   fd = -1;
   // The descriptor is gone whatever close reports, so the file counts as closed.
-  if (::close(closing) != 0 && errno != EINTR) return Dos_Error_From_Errno(errno);
+  if (::close(closing) != 0 && errno != EINTR) {
+    const int err = errno;
+    return Note_File_Failure(FileStep::Close, path, err, Dos_Error_From_Errno(err));
+  }
   return DosOk;
 }
 

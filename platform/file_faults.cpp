@@ -1,9 +1,13 @@
 #include "platform/file_faults.h"
 
 #include <array>
+#include <csignal>
 #include <vector>
 
+#include <cerrno>
+
 #include "platform/dos_error.h"
+#include "platform/file_failure.h"
 
 namespace platform {
 namespace {
@@ -23,6 +27,18 @@ struct FaultState {
 FaultState& State() {
   static FaultState state;
   return state;
+}
+
+// The reason a real failure with that DOS code most likely had, for the report.
+int Errno_For(int dosError) {
+  switch (dosError) {
+    case DosFileNotFound: return ENOENT;
+    case DosPathNotFound: return ENOTDIR;
+    case DosTooManyOpenFiles: return EMFILE;
+    case DosShortWrite: return ENOSPC;
+    case DosAccessDenied: return EACCES;
+    default: return 0;
+  }
 }
 
 int Natural_Error(FileStep step) {
@@ -69,7 +85,8 @@ int Check_Armed_File_Fault(FileStep step, const std::string& path) {
     state.Armed.erase(it);
     FaultCounts.Armed = static_cast<int>(state.Armed.size());
     state.Fired = true;
-    return error;
+    if (error == KillProcess) raise(SIGKILL);
+    return Note_File_Failure(step, path, Errno_For(error), error);
   }
   return DosOk;
 }

@@ -1,12 +1,15 @@
 #include "platform/record_file.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/descriptor.h"
 #include "platform/dos_error.h"
+#include "platform/file_failure.h"
+#include "platform/file_names.h"
 #include "platform/file_faults.h"
 
 namespace platform {
@@ -29,6 +32,17 @@ std::size_t Transfer_All(Io io, int fd, Buffer* data, std::size_t size, off_t of
   }
   return done;
 }
+
+// Err is taken by value before anything else can change errno.
+int System_Failure(FileStep step, const std::string& path, int err) {
+  return Note_File_Failure(step, path, err, Dos_Error_From_Errno(err));
+}
+
+int Path_Failure(FileStep step, const std::string& path, int err) {
+  return Note_File_Failure(step, path, err, Dos_Error_For_Path(err, path.c_str()));
+}
+
+int Not_Open(const std::string& path) { return Note_File_Failure(FileStep::Seek, path, 0, DosFileNotOpen); }
 
 }  // namespace
 
@@ -58,71 +72,79 @@ int RecordFile::Create(const std::string& path) {
 int RecordFile::Close() { return Close_Descriptor(Fd_, Path_); }
 
 int RecordFile::Seek(std::uint64_t record) {
-  if (Fd_ < 0) return DosFileNotOpen;
+  if (Fd_ < 0) return Not_Open(Path_);
   if (const int fault = Check_File_Fault(FileStep::Seek, Path_)) return fault;
   Position_ = record;
   return DosOk;
 }
 
 int RecordFile::Read(std::span<std::uint8_t> record) {
-  if (Fd_ < 0) return DosFileNotOpen;
+  if (Fd_ < 0) return Not_Open(Path_);
   if (const int fault = Check_File_Fault(FileStep::Read, Path_)) return fault;
-  if (record.size() < RecordSize_) return DosShortRead;
+  if (record.size() < RecordSize_) return Note_File_Failure(FileStep::Read, Path_, 0, DosShortRead);
   int err = 0;
   const std::size_t got = Transfer_All(::pread, Fd_, record.data(), RecordSize_,
                                        static_cast<off_t>(Position_ * RecordSize_), err);
-  if (err != 0) return Dos_Error_From_Errno(err);
-  if (got < RecordSize_) return DosShortRead;
+  if (err != 0) return Note_File_Failure(FileStep::Read, Path_, err, Dos_Error_From_Errno(err));
+  if (got < RecordSize_) return Note_File_Failure(FileStep::Read, Path_, 0, DosShortRead);
   ++Position_;
   return DosOk;
 }
 
 int RecordFile::Write(std::span<const std::uint8_t> record) {
-  if (Fd_ < 0) return DosFileNotOpen;
+  if (Fd_ < 0) return Not_Open(Path_);
   if (const int fault = Check_File_Fault(FileStep::Write, Path_)) return fault;
-  if (record.size() < RecordSize_) return DosShortWrite;
+  if (record.size() < RecordSize_) return Note_File_Failure(FileStep::Write, Path_, 0, DosShortWrite);
   int err = 0;
   const std::size_t put = Transfer_All(::pwrite, Fd_, record.data(), RecordSize_,
                                        static_cast<off_t>(Position_ * RecordSize_), err);
-  if (put < RecordSize_) return err == 0 || err == ENOSPC ? DosShortWrite : Dos_Error_From_Errno(err);
+  // A full disk and a file at its size limit both leave the record short.
+  if (put < RecordSize_)
+    return Note_File_Failure(FileStep::Write, Path_, err,
+                             err == 0 || err == ENOSPC || err == EFBIG ? DosShortWrite : Dos_Error_From_Errno(err));
   ++Position_;
   return DosOk;
 }
 
 int RecordFile::Read_Records(std::uint64_t first, std::size_t count, std::uint8_t* into, std::size_t& got) {
   got = 0;
-  if (Fd_ < 0) return DosFileNotOpen;
+  if (Fd_ < 0) return Not_Open(Path_);
   int err = 0;
   const std::size_t bytes = Transfer_All(::pread, Fd_, into, count * RecordSize_,
                                          static_cast<off_t>(first * RecordSize_), err);
   got = bytes / RecordSize_;
-  return err == 0 ? DosOk : Dos_Error_From_Errno(err);
+  // What stopped the block short belongs to a record after the ones read.
+  if (got > 0) return DosOk;
+  if (err != 0) return Note_File_Failure(FileStep::Read, Path_, err, Dos_Error_From_Errno(err));
+  return Note_File_Failure(FileStep::Read, Path_, 0, DosShortRead);
 }
 
 int RecordFile::Write_Records(std::uint64_t first, std::size_t count, const std::uint8_t* from) {
-  if (Fd_ < 0) return DosFileNotOpen;
+  if (Fd_ < 0) return Not_Open(Path_);
   int err = 0;
   const std::size_t bytes = count * RecordSize_;
   const std::size_t put = Transfer_All(::pwrite, Fd_, from, bytes, static_cast<off_t>(first * RecordSize_), err);
-  if (put < bytes) return err == 0 || err == ENOSPC ? DosShortWrite : Dos_Error_From_Errno(err);
+  if (put < bytes)
+    return Note_File_Failure(FileStep::Write, Path_, err,
+                             err == 0 || err == ENOSPC || err == EFBIG ? DosShortWrite : Dos_Error_From_Errno(err));
   Position_ = first + count;
   return DosOk;
 }
 
 int RecordFile::Size(std::uint64_t& records) {
   records = 0;
-  if (Fd_ < 0) return DosFileNotOpen;
+  if (Fd_ < 0) return Not_Open(Path_);
   if (const int fault = Check_File_Fault(FileStep::Size, Path_)) return fault;
   struct stat st {};
-  if (fstat(Fd_, &st) != 0) return Dos_Error_From_Errno(errno);
+  if (fstat(Fd_, &st) != 0) return System_Failure(FileStep::Size, Path_, errno);
   records = static_cast<std::uint64_t>(st.st_size) / RecordSize_;
   return DosOk;
 }
 
 int RecordFile::Truncate(std::uint64_t records) {
-  if (Fd_ < 0) return DosFileNotOpen;
+  if (Fd_ < 0) return Not_Open(Path_);
   while (ftruncate(Fd_, static_cast<off_t>(records * RecordSize_)) != 0) {
-    if (errno != EINTR) return Dos_Error_From_Errno(errno);
+    if (errno != EINTR) return System_Failure(FileStep::Write, Path_, errno);
   }
   return DosOk;
 }
@@ -134,9 +156,9 @@ bool RecordFile::At_End() {
 }
 
 int RecordFile::Flush() {
-  if (Fd_ < 0) return DosFileNotOpen;
+  if (Fd_ < 0) return Not_Open(Path_);
   if (const int fault = Check_File_Fault(FileStep::Flush, Path_)) return fault;
-  if (fsync(Fd_) != 0) return Dos_Error_From_Errno(errno);
+  if (fsync(Fd_) != 0) return System_Failure(FileStep::Flush, Path_, errno);
   return DosOk;
 }
 
@@ -150,32 +172,62 @@ bool RecordFile::Is_Named_By(const std::string& path) const {
 int Delete_File(const std::string& path) {
   if (const int fault = Check_File_Fault(FileStep::Delete, path)) return fault;
   struct stat st {};
-  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return DosAccessDenied;
-  if (::unlink(path.c_str()) != 0) return Dos_Error_For_Path(errno, path.c_str());
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return Note_File_Failure(FileStep::Delete, path, EISDIR, DosAccessDenied);
+  if (::unlink(path.c_str()) != 0) return Path_Failure(FileStep::Delete, path, errno);
   return DosOk;
 }
 
 int Rename_File(const std::string& from, const std::string& to) {
   if (const int fault = Check_File_Fault(FileStep::Rename, from)) return fault;
-  if (::rename(from.c_str(), to.c_str()) != 0) return Dos_Error_For_Path(errno, from.c_str());
+  if (::rename(from.c_str(), to.c_str()) != 0) return Path_Failure(FileStep::Rename, from, errno);
   return DosOk;
 }
 
 int Sync_Folder(const std::string& folder) {
   if (const int fault = Check_File_Fault(FileStep::Flush, folder)) return fault;
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Dos_Error_For_Path(errno, folder.c_str());
+  if (fd < 0) return Path_Failure(FileStep::Flush, folder, errno);
   const int rc = fsync(fd);
   const int err = errno;
   ::close(fd);
   // Some file systems cannot sync a folder; the rename itself has still happened.
-  if (rc != 0 && err != EINVAL && err != ENOTSUP) return Dos_Error_From_Errno(err);
+  if (rc != 0 && err != EINVAL && err != ENOTSUP)
+    return Note_File_Failure(FileStep::Flush, folder, err, Dos_Error_From_Errno(err));
   return DosOk;
 }
 
-void Copy_File_Mode(const std::string& from, const std::string& to) {
+bool May_Write_File(const std::string& path) {
   struct stat st {};
-  if (stat(from.c_str(), &st) == 0) chmod(to.c_str(), st.st_mode & 07777);
+  if (stat(path.c_str(), &st) != 0) return false;
+  return (st.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
+}
+
+void Copy_File_Owner_And_Mode(const std::string& from, const std::string& to) {
+  struct stat st {};
+  if (stat(from.c_str(), &st) != 0) return;
+  // The owner first: changing it may clear the set-id bits that the mode then puts back.
+  const uid_t owner = geteuid() == 0 ? st.st_uid : static_cast<uid_t>(-1);
+  [[maybe_unused]] const int chowned = chown(to.c_str(), owner, st.st_gid);
+  chmod(to.c_str(), st.st_mode & 07777);
+}
+
+std::string Replacement_Target(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
+}
+
+void Give_To_Folder_Owner(const std::string& path) {
+  if (geteuid() != 0) return;
+  const std::string folder = Folder_Part(path);
+  struct stat dir {};
+  if (stat(folder.empty() ? "." : folder.c_str(), &dir) != 0) return;
+  [[maybe_unused]] const int chowned = lchown(path.c_str(), dir.st_uid, dir.st_gid);
 }
 
 bool File_Exists(const std::string& path) {

@@ -33,9 +33,9 @@ class RecordFile {
   int Write(std::span<const std::uint8_t> record);
   // Many records in one system call, for RecordReader and RecordWriter, which pass each
   // record through the fault seam themselves. Read_Records gives in Got the whole records
-  // read from First: fewer at the end of the file, and fewer before an error, which it
-  // returns. Write_Records writes Count records at First and moves the position past them.
-  // Neither checks the fault seam.
+  // read from First, fewer at the end of the file or before an error; it fails only when
+  // not even the first record could be read, with that record's error. Write_Records writes
+  // Count records at First and moves the position past them. Neither checks the fault seam.
   int Read_Records(std::uint64_t first, std::size_t count, std::uint8_t* into, std::size_t& got);
   int Write_Records(std::uint64_t first, std::size_t count, const std::uint8_t* from);
   // Whole records in the file; a trailing fragment does not count.
@@ -73,8 +73,22 @@ int Sync_Folder(const std::string& folder);
 
 bool File_Exists(const std::string& path);
 
-// Gives To the permission bits of From, where it can; a file that replaces another by
-// renaming keeps the access the sysop set on the old one.
-void Copy_File_Mode(const std::string& from, const std::string& to);
+// True when the file may be written by this process and has not been made read-only: a
+// file without any write bit counts as read-only also for root, who could write it.
+bool May_Write_File(const std::string& path);
+
+// Gives To the owner, group and permission bits of From, as far as this process may: a file
+// that replaces another by renaming keeps who may use it. Without root only the group can
+// change, and only to one of ours.
+void Copy_File_Owner_And_Mode(const std::string& from, const std::string& to);
+
+// The file a replacement must be written beside: the end of Path's symbolic links, so the
+// link stays a link and its target gets the new contents; Path itself when it is no link
+// (or a broken one).
+std::string Replacement_Target(const std::string& path);
+
+// Run as root, a file just created in a folder becomes the folder owner's and group's, so
+// that the sysop working as root leaves nothing the BBS's own user cannot use.
+void Give_To_Folder_Owner(const std::string& path);
 
 }  // namespace platform

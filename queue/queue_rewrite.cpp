@@ -58,7 +58,8 @@ std::string Temp_Queue_File_Name() {
 
 RewriteResult Rewrite_Queue(platform::RecordFile& queueFile, const RewriteRules& rules) {
   RewriteResult result;
-  const std::string queuePath = queueFile.Path();
+  // Through a symbolic link the new file goes beside the real one, which it replaces.
+  const std::string queuePath = platform::Replacement_Target(queueFile.Path());
   const std::string folder = platform::Folder_Part(queuePath);
   const std::string tempPath = folder + Temp_Queue_File_Name();
   platform::Remove_Leftovers(folder, TempQueueFilePrefix, TempQueueFileSuffix, 0);
@@ -77,7 +78,7 @@ RewriteResult Rewrite_Queue(platform::RecordFile& queueFile, const RewriteRules&
   };
 
   if (const int error = temp.Create(tempPath)) return failed(RewriteStep::CreateTemp, error);
-  platform::Copy_File_Mode(queuePath, tempPath);
+  platform::Copy_File_Owner_And_Mode(queuePath, tempPath);
 
   std::uint64_t records = 0;
   if (const int error = queueFile.Size(records)) return discard(RewriteStep::SizeQueue, error);
@@ -112,7 +113,7 @@ RewriteResult Rewrite_Queue(platform::RecordFile& queueFile, const RewriteRules&
   // the first failure among these steps is the one reported.
   if (const int error = platform::Sync_Folder(folder)) failed(RewriteStep::SyncFolder, error);
   if (const int error = queueFile.Close(); error != 0 && result.Error == 0) failed(RewriteStep::CloseQueue, error);
-  if (const int error = queueFile.Open(queuePath); error != 0 && result.Error == 0)
+  if (const int error = queueFile.Open(queueFile.Path()); error != 0 && result.Error == 0)
     failed(RewriteStep::ReopenQueue, error);
   return result;
 }

@@ -95,6 +95,17 @@ struct ConfigRecord {
 
 using ConfigBytes = std::array<std::uint8_t, ConfigRecord::Bytes>;
 
+// Colours that read well on any caller's terminal: the demo folder's, and what the door uses
+// for a pair left unset. Paths are empty.
+inline ConfigRecord Readable_Colors() {
+  ConfigRecord config;
+  config.TextColor = {7, 1};         // light grey on blue
+  config.MenuBarColor = {14, 4};     // yellow on red
+  config.TaggedNameColor = {15, 0};  // white
+  config.NormalNameColor = {3, 0};   // cyan
+  return config;
+}
+
 QueueEntry Decode_Queue_Entry(std::span<const std::uint8_t, QueueEntry::Bytes> bytes);
 QueueBytes Encode_Queue_Entry(const QueueEntry& entry);
 // The two strings of a queue record as Decode_Queue_Entry reads them, without copying: for

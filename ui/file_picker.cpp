@@ -12,6 +12,7 @@
 #include "console/screen_areas.h"
 #include "console/speaker.h"
 #include "console/video.h"
+#include "platform/cp437.h"
 #include "platform/free_memory.h"
 #include "ui/boxes.h"
 #include "ui/file_list.h"
@@ -140,9 +141,29 @@ void Resort(PickerView& view) {
   Draw_Page(view);
 }
 
+// The box edits code page 437, the names on disk are UTF-8 bytes. What the sysop left of the
+// initial text as it was shown (the whole, or its folders up to a '/') keeps its own bytes,
+// so a folder whose name the code page cannot show is still found; what was typed becomes
+// UTF-8.
+std::string Typed_Path_Bytes(std::string_view initial, std::string_view answer) {
+  const std::string shownWhole = platform::Cp437_Shown(initial);
+  std::vector<std::size_t> ends{initial.size()};
+  for (std::size_t i = initial.size(); i-- > 0;)
+    if (initial[i] == '/' && i + 1 != initial.size()) ends.push_back(i + 1);
+  for (const std::size_t end : ends) {
+    if (end == 0) continue;
+    const std::string shown = end == initial.size() ? shownWhole : platform::Cp437_Shown(initial.substr(0, end));
+    if (answer.starts_with(shown) && std::string_view(shownWhole).starts_with(shown))
+      return std::string(initial.substr(0, end)) + platform::Cp437_Text_To_Utf8(answer.substr(shown.size()));
+  }
+  return platform::Cp437_Text_To_Utf8(answer);
+}
+
 // The box of the directory and filename prompts: the edited text, or nothing on Esc (or the
 // right button) and when there is no memory to save the screen.
 std::optional<std::string> Input_Box(const PickerView& view, std::string_view title, std::string text) {
+  const std::string initial = text;
+  text = platform::Cp437_Shown(text);
   const FilePickerOptionsRecord& o = FilePickerOptions;
   ScreenSave save;
   if (!save.Take()) return std::nullopt;
@@ -158,7 +179,7 @@ std::optional<std::string> Input_Box(const PickerView& view, std::string_view ti
             false, std::max(PickerPathMax, text.size()));
   save.Put_Back();
   if (LastEditKey == KeyEsc || LastEditKey == console::MouseRightButton) return std::nullopt;
-  return text;
+  return Typed_Path_Bytes(initial, text);
 }
 
 // A typed path made absolute: a text that does not start with '/' lies in the folder listed.

@@ -6,6 +6,7 @@
 #include "console/screen_areas.h"
 #include "console/string_utilities.h"
 #include "console/video.h"
+#include "platform/cp437.h"
 #include "ui/file_picker.h"
 
 namespace ui {
@@ -55,6 +56,32 @@ void Clear(int x1, int y1, int x2, int y2, std::uint8_t fore, std::uint8_t back)
                       static_cast<std::int16_t>(y2), fore, back);
 }
 
+std::uint16_t Plain_Style(std::uint8_t frameStyle) {
+  return Shadowed(frameStyle) ? frameStyle - ShadowedStyles : frameStyle;
+}
+
+// "Mar 05,1994    2:07p", as the detailed view shows the date and time.
+std::string Date_Time_Text(std::uint32_t packed, std::string_view gap) {
+  const unsigned date = packed >> 16;
+  const unsigned time = packed & 0xFFFFu;
+  const unsigned year = 1980 + (date >> 9);
+  const unsigned month = (date >> 5) & 0x0Fu;
+  const unsigned day = date & 0x1Fu;
+  const unsigned hour = time >> 11;
+  const unsigned minute = (time >> 5) & 0x3Fu;
+  std::string text;
+  if (month < MonthNames.size()) text += MonthNames[month];
+  text += console::Fit_Right(std::to_string(day), 2, '0');
+  text += ',';
+  text += std::to_string(year);
+  text += gap;
+  text += console::Fit_Right(std::to_string(hour > 12 ? hour - 12 : hour), 2, ' ');
+  text += ':';
+  text += console::Fit_Right(std::to_string(minute), 2, '0');
+  text += hour > 12 ? 'p' : 'a';
+  return text;
+}
+
 }  // namespace
 
 void Compute_Geometry(PickerView& view) {
@@ -94,7 +121,7 @@ void Draw_Window(const PickerView& view) {
   }
 
   const bool shadowed = Shadowed(o.FrameStyle);
-  const std::uint16_t style = shadowed ? o.FrameStyle - ShadowedStyles : o.FrameStyle;
+  const std::uint16_t style = Plain_Style(o.FrameStyle);
   console::Draw_Frame(static_cast<std::int16_t>(view.Left), static_cast<std::int16_t>(view.Top),
                       static_cast<std::int16_t>(view.Right), static_cast<std::int16_t>(view.Bottom), o.FrameFg,
                       o.FrameBg, style);
@@ -126,7 +153,7 @@ std::string Path_Line(std::string_view path, int width, bool onFrameRow) {
 void Draw_Header(const PickerView& view) {
   const FilePickerOptionsRecord& o = FilePickerOptions;
   const int width = Box_Width(view);
-  const std::string path = view.Dir + view.Mask;
+  const std::string path = platform::Cp437_Shown(view.Dir + view.Mask);
   const std::int32_t files = view.List.Count() - view.List.DirCount();
 
   if (view.ListTop == view.Top) {
@@ -162,9 +189,25 @@ void Draw_Header(const PickerView& view) {
   Put(view.Left + 2, view.Top + 2, o.FrameFg, o.FrameBg, Path_Line(path, width, false));
 }
 
-std::string Short_Entry_Line(const FileEntry& entry) {
-  return console::Fit_Left(entry.FullName, ShortNameWidth, ' ');
+std::string Entry_Details(const FileEntry& entry, std::size_t width) {
+  std::string tail = "  ";
+  tail += entry.Is_Directory() ? "<DIR>" : std::to_string(entry.Size);
+  tail += "  ";
+  tail += Date_Time_Text(entry.Time, " ");
+  std::string name = platform::Cp437_Shown(entry.FullName);
+  if (name.size() + tail.size() > width) {
+    // The start and the end of a name are what tells most names apart; the middle goes.
+    const std::size_t room = width > tail.size() + 1 ? width - tail.size() : 1;
+    const std::size_t head = (room - 1) / 2 + (room - 1) % 2;
+    const std::size_t end = room - 1 - head;
+    name = name.substr(0, head) + console::NameCutMark + name.substr(name.size() - end);
+  }
+  std::string text = name + tail;
+  if (text.size() > width) text.resize(width);
+  return text;
 }
+
+std::string Short_Entry_Line(const FileEntry& entry) { return console::Fit_File_Name(entry.FullName, ShortNameWidth); }
 
 std::string Size_Text(std::int64_t size) {
   // Cutting a long figure to eight digits would show a wrong size, so large files are
@@ -181,32 +224,28 @@ std::string Size_Text(std::int64_t size) {
 }
 
 std::string Detailed_Entry_Line(const FileEntry& entry) {
-  const unsigned date = entry.Time >> 16;
-  const unsigned time = entry.Time & 0xFFFFu;
-  const unsigned year = 1980 + (date >> 9);
-  const unsigned month = (date >> 5) & 0x0Fu;
-  const unsigned day = date & 0x1Fu;
-  const unsigned hour = time >> 11;
-  const unsigned minute = (time >> 5) & 0x3Fu;
-
-  std::string line = console::Fit_Left(entry.FullName, ShortNameWidth, ' ');
+  std::string line = console::Fit_File_Name(entry.FullName, ShortNameWidth);
   line += console::Fit_Right(entry.Is_Directory() ? "<DIR>" : Size_Text(entry.Size), 8, ' ');
   line += "    ";
-  if (month < MonthNames.size()) line += MonthNames[month];
-  line += console::Fit_Right(std::to_string(day), 2, '0');
-  line += ',';
-  line += std::to_string(year);
-  line += "    ";
-  line += console::Fit_Right(std::to_string(hour > 12 ? hour - 12 : hour), 2, ' ');
-  line += ':';
-  line += console::Fit_Right(std::to_string(minute), 2, '0');
-  line += hour > 12 ? 'p' : 'a';
+  line += Date_Time_Text(entry.Time, "    ");
   line += "  ";
   line += entry.Attr & 0x01 ? 'R' : ' ';
   line += entry.Attr & 0x02 ? 'H' : ' ';
   line += entry.Attr & 0x04 ? 'S' : ' ';
   line += entry.Attr & 0x20 ? 'A' : ' ';
   return line;
+}
+
+void Draw_Bar_Details(const PickerView& view, const FileEntry& entry) {
+  const FilePickerOptionsRecord& o = FilePickerOptions;
+  const int inside = view.Right - view.Left - 1;
+  console::Put_Text(view.Left + 1, view.Bottom, Make_Attr(o.FrameFg, o.FrameBg),
+                    std::string(static_cast<std::size_t>(std::max(0, inside)),
+                                static_cast<char>(console::Frame_Chars(Plain_Style(o.FrameStyle)).Horizontal)));
+  // A blank and a frame character on each side.
+  if (inside < 6) return;
+  const std::string text = " " + Entry_Details(entry, static_cast<std::size_t>(inside - 4)) + " ";
+  Put(view.Left + 2, view.Bottom, o.HotFg, o.FrameBg, text);
 }
 
 void Set_Last_Shown(PickerView& view) {
@@ -237,6 +276,7 @@ void Draw_Entry(const PickerView& view, std::int32_t index, bool highlighted) {
   text += ' ';
   if (highlighted) {
     Put(col, row, o.BarFg, o.BarBg, text);
+    Draw_Bar_Details(view, entry);
   } else {
     Put(col, row, entry.Is_Directory() ? o.DirFg : o.ListFg, o.ListBg, text);
   }

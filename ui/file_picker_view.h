@@ -53,6 +53,10 @@ void Draw_Header(const PickerView& view);
 // Width - 4 characters (Width - 3 on the frame row).
 std::string Path_Line(std::string_view path, int width, bool onFrameRow);
 
+// The whole name, exact size and date of the entry under the bar, in at most Width
+// characters; a name too long for them loses its middle, marked by NameCutMark.
+std::string Entry_Details(const FileEntry& entry, std::size_t width);
+
 // The entry lines, without the blank on either side.
 std::string Short_Entry_Line(const FileEntry& entry);
 std::string Detailed_Entry_Line(const FileEntry& entry);
@@ -64,6 +68,7 @@ void Set_Last_Shown(PickerView& view);
 // The last page ending at entry E, with E on its last row.
 void Align_Last_Page(PickerView& view, std::int32_t e);
 // One entry of the page, in its colours or the bar's; an entry off the page is not drawn.
+// The bar's entry also puts its details on the box's bottom frame row.
 void Draw_Entry(const PickerView& view, std::int32_t index, bool highlighted);
 // Every entry from FirstShown to LastShown, Current with the bar. Constant time an entry.
 void Draw_Page(const PickerView& view);

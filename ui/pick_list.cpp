@@ -111,6 +111,20 @@ void Draw_Window(const PickLayout& layout) {
                       s.PickItemBg);
 }
 
+void Draw_Bar_Note(const PickLayout& layout, int item) {
+  const PickListSettingsRecord& s = PickListSettings;
+  const int inside = layout.X2 - layout.X1 - 1;
+  if (inside < 6) return;
+  console::Write_At(Byte(layout.X1 + 1), Byte(layout.Y2), console::Make_Attr(s.PickFrameFg, s.PickFrameBg),
+                    std::string(static_cast<std::size_t>(inside),
+                                static_cast<char>(console::Frame_Chars(s.PickFrameStyle).Horizontal)));
+  std::string note = s.PickBarNote(Byte(item));
+  if (note.empty()) return;
+  if (static_cast<int>(note.size()) > inside - 4) note.resize(static_cast<std::size_t>(inside - 4));
+  console::Write_At(Byte(layout.X1 + 2), Byte(layout.Y2), console::Make_Attr(s.PickFrameFg, s.PickFrameBg),
+                    " " + note + " ");
+}
+
 void Draw_Line(const PickLayout& layout, int item, bool highlighted) {
   const PickListSettingsRecord& s = PickListSettings;
   const std::uint8_t row = Byte(layout.Y1 + 1 + item - PickTop);
@@ -130,6 +144,7 @@ void Draw_Line(const PickLayout& layout, int item, bool highlighted) {
 
   if (highlighted) {
     console::Write_At(col, row, console::Make_Attr(s.PickBarFg, s.PickBarBg), line);
+    if (s.PickBarNote != nullptr) Draw_Bar_Note(layout, item);
     return;
   }
   console::Write_At(col, row, console::Make_Attr(s.PickItemFg, s.PickItemBg), line);

@@ -24,6 +24,10 @@ inline PickKeySet Pick_Key_Set(std::initializer_list<std::uint8_t> keys) {
 // Called with every key before the list looks at it; may change the key.
 using PickHookProcedure = void (*)(std::uint8_t& key, std::uint8_t current);
 
+// The text shown on the window's bottom frame row while an item is under the bar (the
+// whole of a line cut to the width, say).
+using PickNoteProcedure = std::string (*)(std::uint8_t item);
+
 // The start values are the defaults on a colour screen.
 struct PickListSettingsRecord {
   std::uint8_t PickX = 0;  // 0: centred; else the left edge (PickAnchorLeft) or the right edge
@@ -43,6 +47,7 @@ struct PickListSettingsRecord {
   PickKeySet PickExitKeys = Pick_Key_Set({13, 133});  // Enter and the left button
   PickKeySet PickTagKeys = Pick_Key_Set({32});         // Space
   PickHookProcedure PickHook = nullptr;  // nullptr does nothing
+  PickNoteProcedure PickBarNote = nullptr;  // nullptr: the frame row stays plain
 };
 
 extern PickListSettingsRecord PickListSettings;

@@ -17,6 +17,7 @@ TEST(StartupChecksTest, TooLittleMemoryEndsBeforeTheConfigurationIsRead) {
   test_support::TempFolder folder;
   setenv("GIVRO_SYSLOG", (folder / "GIVRO.LOG").c_str(), 1);
   setenv("GIVRO_LOGSTYLE", "short", 1);
+  // Too little memory is an ordinary end; with enough, the missing GIVRO.CFG ends it with 1.
   for (const std::size_t bytes : {std::size_t{4087}, std::size_t{4088}}) {
     EXPECT_EXIT(
         {
@@ -25,7 +26,7 @@ TEST(StartupChecksTest, TooLittleMemoryEndsBeforeTheConfigurationIsRead) {
           DoorState state;
           RunStartupChecks(state);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(bytes < 4088 ? 0 : 1), "");
   }
   const std::string log = test_support::Read_File(folder / "GIVRO.LOG");
   const auto memory = log.find("  GV: Not enough memory to store download list\r\n");

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -236,6 +238,58 @@ TEST_F(DownloadTest, AFailedRewriteStopsWithItsSiteAndKeepsTheQueue) {
       ::testing::ExitedWithCode(5), "stop 5 at 0318");
   EXPECT_EQ(Read_File(Folder / "GIVRO.DAT"), queueBytes);
   EXPECT_FALSE(platform::File_Exists(Folder / queue::Temp_Queue_File_Name()));
+}
+
+// Killed at any step of the clean-up, the door leaves the old queue or the new one, and no
+// file whose entry is still queued is gone; the next clean-up finishes the work.
+TEST_F(DownloadTest, KilledAtAnyCleanUpStepLeavesTheOldOrTheNewQueue) {
+  struct Step {
+    const char* Name;
+    platform::FileStep Step;
+    int Occurrence;
+    const char* Path;
+  } steps[] = {
+      {"reading the queue", platform::FileStep::Read, 1, "GIVRO.DAT"},
+      {"creating the temporary file", platform::FileStep::Create, 1, "GIVRODAT-"},
+      {"writing it", platform::FileStep::Write, 1, "GIVRODAT-"},
+      {"forcing it to disk", platform::FileStep::Flush, 1, "GIVRODAT-"},
+      {"closing it", platform::FileStep::Close, 1, "GIVRODAT-"},
+      {"renaming it", platform::FileStep::Rename, 1, "GIVRODAT-"},
+      {"syncing the folder", platform::FileStep::Flush, 2, ""},
+      {"reopening the queue", platform::FileStep::Open, 1, "GIVRO.DAT"},
+      {"deleting the sent file", platform::FileStep::Delete, 1, "A.ZIP"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.Name);
+    const std::string a = File("A.ZIP");
+    const OfferTable table = Table({a}, {0}, {1}, {1});
+    const std::string other = Record_Bytes("/other/1", "OTHER", false);
+    const std::string before = Bytes(table[0].Record) + other;
+    Write_File(Folder / "GIVRO.DAT", before);
+    platform::RecordFile queueFile(queue::QueueEntry::Bytes);
+    ASSERT_EQ(queueFile.Open(Folder / "GIVRO.DAT"), 0);
+
+    EXPECT_EXIT(
+        {
+          platform::Fail_File_Step(step.Step, step.Occurrence, platform::KillProcess, step.Path);
+          CleanUpQueue(queueFile, table, Clean_Exit());
+          std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    const std::string after = Read_File(Folder / "GIVRO.DAT");
+    EXPECT_TRUE(after == before || after == other);
+    if (after == before) {
+      EXPECT_TRUE(platform::File_Exists(a)) << "its entry is still queued";
+    }
+
+    queueFile.Close();
+    ASSERT_EQ(queueFile.Open(Folder / "GIVRO.DAT"), 0);
+    CleanUpQueue(queueFile, table, Clean_Exit());
+    EXPECT_EQ(Read_File(Folder / "GIVRO.DAT"), other);
+    for (const auto& item : std::filesystem::directory_iterator(Folder.Path()))
+      EXPECT_FALSE(item.path().filename().string().starts_with("GIVRODAT")) << item.path();
+    platform::Delete_File(a);
+  }
 }
 
 TEST_F(DownloadTest, CommandWordsFollowTheDriverPath) {

@@ -191,6 +191,37 @@ TEST(DropFilesTest, ExitInfoLengthBytesAreClampedToTheirFields) {
   EXPECT_EQ(data->Caller.Handle, std::string(35, 'H'));
 }
 
+// Names reach the door in code page 437 whatever the host wrote: UTF-8 is converted (a
+// character the code page lacks becomes "?"), code page 437 bytes stay.
+TEST(DropFilesTest, Utf8NamesBecomeCodePage437) {
+  struct Case {
+    std::string Written, Read;
+  };
+  const std::vector<Case> cases = {
+      {"Jos\xC3\xA9 M\xC3\xBCller", "Jos\x82 M\x81ller"},
+      {"Jos\x82 M\x81ller", "Jos\x82 M\x81ller"},
+      {"Zo\xC3\xAB \xE2\x82\xAC", "Zo\x89 ?"},
+      {"Plain Name", "Plain Name"},
+      // 35 characters of two bytes each: the cut counts characters, not bytes.
+      {[] { std::string s; for (int i = 0; i < 40; ++i) s += "\xC3\xA9"; return s; }(), std::string(35, '\x82')},
+  };
+  for (const Case& c : cases) {
+    const auto door32 = doorkit::ParseDoor32Sys(
+        Lines({"2", "0", "38400", "BBS", "1", c.Written, c.Written, "50", "42", "1", "1"}));
+    ASSERT_TRUE(door32);
+    EXPECT_EQ(door32->Caller.Name, c.Read) << c.Written;
+    EXPECT_EQ(door32->Caller.Handle, c.Read) << c.Written;
+    std::string exitInfo = ExitInfoFull();
+    const std::string field = c.Written.substr(0, 35);
+    PutString(exitInfo, 241, static_cast<std::uint8_t>(field.size()), field);
+    const auto exit = doorkit::ParseExitInfo(exitInfo);
+    ASSERT_TRUE(exit);
+    if (c.Written.size() <= 35) {
+      EXPECT_EQ(exit->Caller.Name, c.Read) << c.Written;
+    }
+  }
+}
+
 class DropFileFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {

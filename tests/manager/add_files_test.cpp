@@ -1,7 +1,10 @@
 #include "manager/add_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +20,7 @@
 #include "platform/free_memory.h"
 #include "platform/record_file.h"
 #include "tests/manager/manager_fixture.h"
+#include "tests/support/foreign_lock.h"
 #include "ui/menu_bar.h"
 #include "ui/pick_list.h"
 
@@ -271,6 +275,43 @@ TEST_F(AddFilesTest, FailingAppendStepIsFatalAndAddsNothing) {
         ::testing::ExitedWithCode(c.Step == platform::FileStep::Write ? 101 : 5), c.Stop);
     EXPECT_EQ(Queue(), records[0] + records[1]);
   }
+}
+
+// A full disk that takes part of the record: the queue is cut back, so no door ever reads
+// half an entry.
+TEST_F(AddFilesTest, AppendCutShortByAFullDiskLeavesNoPartialRecord) {
+  const std::vector<std::string> records = Write_Queue(2);
+  Start_With_Config();
+  EXPECT_EXIT(
+      {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit;
+        limit.rlim_cur = limit.rlim_max = 2 * RecordBytes + 50;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Add_Keys("dee", 'y', 'y');
+        manager::Add_Files();
+      },
+      ::testing::ExitedWithCode(101), "Runtime error 101");
+  EXPECT_EQ(Queue(), records[0] + records[1]);
+}
+
+// Another program changing the queue for longer than the Manager waits: the sysop is told,
+// and nothing is written.
+TEST_F(AddFilesTest, QueueInUseShowsItsBoxAndAddsNothing) {
+  setenv("GIVRO_LOCK_WAIT", "0.1", 1);
+  const std::vector<std::string> records = Write_Queue(1);
+  Start_With_Config();
+  test_support::ForeignLock held(folder_ / queue::LockFileName);
+  std::string box;
+  Then([&] {
+    box = Shown(13);
+    Keys({Key('x')});
+  });
+  Add_Keys("dee", 'y', 'y');
+  manager::Add_Files();
+  unsetenv("GIVRO_LOCK_WAIT");
+  EXPECT_NE(box.find("Queue in use by another program, try again"), std::string::npos) << box;
+  EXPECT_EQ(Queue(), records[0]);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "manager/remove_files.h"
 #include "platform/record_file.h"
 #include "tests/manager/manager_fixture.h"
+#include "tests/support/foreign_lock.h"
 #include "ui/screen.h"
 
 namespace manager_test {
@@ -32,23 +34,56 @@ TEST_F(RemoveFilesTest, LineIsNamePartPaddedSeparatorAndUserCutAt50) {
   struct Case {
     const char* Path;
     const char* User;
+    std::size_t NameWidth;
     std::string Line;
   };
   const Case cases[] = {
-      {"/bbs/UPLOADS/ARCHIVE.ZIP", "GUEST", "ARCHIVE.ZIP   -  GUEST"},
-      {"NOSLASH.TXT", "A B", "NOSLASH.TXT   -  A B"},
-      {"/x/a-much-longer-name.tar.gz", "BOB", "a-much-longer-name.tar.gz  -  BOB"},
-      {"/x/", "", std::string(12, ' ') + "  -  "},
-      {"/f/F.ZIP", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789",
-       "F.ZIP         -  ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456"},
+      {"/bbs/UPLOADS/ARCHIVE.ZIP", "GUEST", 12, "ARCHIVE.ZIP   -  GUEST"},
+      {"NOSLASH.TXT", "A B", 12, "NOSLASH.TXT   -  A B"},
+      {"/x/", "", 12, std::string(12, ' ') + "  -  "},
+      {"/f/F.ZIP", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 12, "F.ZIP         -  ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456"},
+      // Beside longer names the column widens; a name longer than it ends in the cut mark.
+      {"/x/a-much-longer-name.tar.gz", "BOB", 24, "a-much-longer-name.tar.\xAF  -  BOB"},
+      {"/f/F.ZIP", "BOB", 24, "F.ZIP                     -  BOB"},
+      {"/f/caf\xC3\xA9.zip", "JOS\x82", 12, "caf\x82.zip      -  JOS\x82"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Path);
     queue::QueueEntry entry;
     entry.FileName.Assign(c.Path);
     entry.UserName.Assign(c.User);
-    EXPECT_EQ(manager::Remove_List_Line(entry), c.Line);
+    EXPECT_EQ(manager::Remove_List_Line(entry, c.NameWidth), c.Line);
   }
+}
+
+// Two names that share their first 23 characters: the column shows both cut alike, the
+// frame row under the list names the one under the bar whole, and the users line up.
+TEST_F(RemoveFilesTest, LongNamesKeepTheColumnsAndTheBarsEntryIsNamedWhole) {
+  const std::string one = "/files/somegame-version-2024-edition-1.zip";
+  const std::string two = "/files/somegame-version-2024-edition-2.zip";
+  Write(queue::QueueFileName, As_String(Entry_Bytes(one, "ANNA")) + As_String(Entry_Bytes("/f/S.ZIP", "BOB")) +
+                                  As_String(Entry_Bytes(two, "CARL")));
+  Start_With_Config();
+  std::vector<std::string> rows;
+  std::string firstNote, thirdNote;
+  Then([&] {
+    for (int row = 7; row <= 11; ++row) rows.push_back(Shown(row));
+    firstNote = Shown(11);
+    Keys({Down, Down});
+  });
+  Then([&] {
+    thirdNote = Shown(11);
+    Keys({Enter});
+  });
+  manager::Remove_Files();
+  ASSERT_EQ(rows.size(), 5u);
+  const std::size_t user = rows[1].find("  -  ANNA");
+  ASSERT_NE(user, std::string::npos) << rows[1];
+  EXPECT_EQ(rows[2].find("  -  BOB"), user) << rows[2];
+  EXPECT_EQ(rows[3].find("  -  CARL"), user) << rows[3];
+  EXPECT_NE(rows[1].find("somegame-version-2024-e\xAF"), std::string::npos) << rows[1];
+  EXPECT_NE(firstNote.find(" " + one + " "), std::string::npos) << firstNote;
+  EXPECT_NE(thirdNote.find(" " + two + " "), std::string::npos) << thirdNote;
 }
 
 TEST_F(RemoveFilesTest, TaggedEntriesLeaveAndTheRestKeepTheirOrder) {
@@ -132,6 +167,54 @@ TEST_F(RemoveFilesTest, RecordsPastTheListStayInTheFile) {
   ASSERT_EQ(bytes.size(), 256 * queue::QueueEntry::Bytes);
   EXPECT_EQ(bytes.substr(0, queue::QueueEntry::Bytes), records[1]);
   EXPECT_EQ(bytes.substr(255 * queue::QueueEntry::Bytes), records[256]);
+}
+
+// While the list is open a door delivers the first entry and the sysop's upload processor
+// appends one: Enter removes what was tagged from the queue as it is then, nothing else.
+TEST_F(RemoveFilesTest, TaggedEntriesLeaveTheQueueAsItIsWhenEnterIsPressed) {
+  const std::vector<std::string> records = Write_Queue(5);
+  Write("GIVRO.DAT", Joined(records, {1, 2, 3, 4}));
+  Start_With_Config();
+  Then([&] {
+    Write("NEW.DAT", Joined(records, {2, 3, 4, 5}));
+    ASSERT_EQ(platform::Rename_File("NEW.DAT", "GIVRO.DAT"), 0);
+    // The first is tagged too: it is gone already and is skipped.
+    Keys({Space, Down, Down, Space, Enter});
+  });
+  manager::Remove_Files();
+  EXPECT_EQ(File("GIVRO.DAT"), Joined(records, {2, 4, 5}));
+}
+
+TEST_F(RemoveFilesTest, QueueInUseShowsItsBoxAndChangesNothing) {
+  setenv("GIVRO_LOCK_WAIT", "0.1", 1);
+  const std::vector<std::string> records = Write_Queue(2);
+  Start_With_Config();
+  std::string box;
+  {
+    test_support::ForeignLock held(folder_ / queue::LockFileName);
+    Then([&] {
+      box = Shown(13);
+      Keys({Key('x')});
+    });
+    manager::Remove_Files();
+  }
+  EXPECT_NE(box.find("Queue in use by another program, try again"), std::string::npos) << box;
+
+  // Held from when the list is shown to Enter: the list goes, nothing is removed.
+  box.clear();
+  std::unique_ptr<test_support::ForeignLock> later;
+  Then([&] {
+    later = std::make_unique<test_support::ForeignLock>(folder_ / queue::LockFileName);
+    Keys({Space, Enter});
+  });
+  Then([&] {
+    box = Shown(13);
+    Keys({Key('x')});
+  });
+  manager::Remove_Files();
+  unsetenv("GIVRO_LOCK_WAIT");
+  EXPECT_NE(box.find("Queue in use by another program, try again"), std::string::npos) << box;
+  EXPECT_EQ(File("GIVRO.DAT"), Joined(records, {1, 2}));
 }
 
 TEST_F(RemoveFilesTest, FailingStepIsFatalAndLeavesTheQueueFile) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,18 @@ std::string Sample_Config() {
   config.DszPath.Assign("/usr/local/bin/dsz");
   const queue::ConfigBytes bytes = queue::Encode_Config(config);
   return {bytes.begin(), bytes.end()};
+}
+
+// No GIVROCFG.<pid>.TMP of any process is left in the folder.
+bool No_Config_Temp_File(const std::string& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with("GIVROCFG.")) return false;
+  return true;
+}
+
+ino_t Inode_Of(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 mode_t Mode_Of(const std::string& path) {
@@ -68,7 +81,7 @@ TEST_F(StartupTest, FirstStartCreatesEmptyFilesAsksToConfigureAndQuitWritesZeroR
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(File("GIVRO.CFG"), ZeroConfig);
-  EXPECT_FALSE(Exists(manager::ConfigTempFileName));
+  EXPECT_TRUE(No_Config_Temp_File(folder_.Path()));
 }
 
 TEST_F(StartupTest, ShortConfigIsEmptiedAtStartAndRewrittenWhole) {
@@ -148,13 +161,17 @@ TEST_F(StartupTest, FilesThatCannotBeMadeEndTheProgramWithItsBox) {
     platform::FileStep Step;
     const char* Path;
     const char* Box;
+    const char* Reason;  // on standard error after the box's text
   };
   const std::string entries = As_String(Entry_Bytes("/f/A.ZIP", "SYSOP"));
   const Case cases[] = {
-      {"queue can be neither opened nor created", "", platform::FileStep::Create, "GIVRO.DAT", "Can't create datafile"},
+      {"queue can be neither opened nor created", "", platform::FileStep::Create, "GIVRO.DAT", "Can't create datafile",
+       "cannot create /.*/GIVRO.DAT: Permission denied"},
       // Creating would empty it, so a queue that is there is never created anew.
-      {"queue there but not openable", entries, platform::FileStep::Open, "GIVRO.DAT", "Can't create datafile"},
-      {"config cannot be created", "", platform::FileStep::Create, "GIVRO.CFG", "Error reading config file"},
+      {"queue there but not openable", entries, platform::FileStep::Open, "GIVRO.DAT", "Can't create datafile",
+       "cannot open /.*/GIVRO.DAT: No such file"},
+      {"config cannot be created", "", platform::FileStep::Create, "GIVRO.CFG", "Error reading config file",
+       "cannot create /.*/GIVRO.CFG: Permission denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -173,7 +190,7 @@ TEST_F(StartupTest, FilesThatCannotBeMadeEndTheProgramWithItsBox) {
           });
           manager::Start_Manager();
         },
-        ::testing::ExitedWithCode(0), c.Box);
+        ::testing::ExitedWithCode(0), std::string("givromgr: ") + c.Box + ": " + c.Reason);
     EXPECT_EQ(File("GIVRO.DAT"), c.Queue);
     EXPECT_FALSE(Exists("GIVRO.CFG") && File("GIVRO.CFG").size() != 0);
   }
@@ -225,30 +242,119 @@ TEST_F(QuitTest, AnswersThatStayReturnWithNothingWritten) {
   }
 }
 
-TEST_F(QuitTest, FailedConfigWriteLeavesTheOldFile) {
+TEST_F(QuitTest, FailedConfigWriteLeavesTheOldFileAndSaysWhy) {
   struct Case {
     platform::FileStep Step;
-    int Code;
+    int DosError;
+    const char* Report;  // after "Runtime error N"
   };
-  const Case cases[] = {{platform::FileStep::Create, 5},
-                        {platform::FileStep::Write, 101},
-                        {platform::FileStep::Flush, 5},
-                        {platform::FileStep::Close, 5},
-                        {platform::FileStep::Rename, 5}};
+  const Case cases[] = {{platform::FileStep::Create, 4, "cannot create /.*/GIVROCFG\\.[0-9]+\\.TMP: Too many open files"},
+                        {platform::FileStep::Write, 101, "cannot write /.*/GIVROCFG\\.[0-9]+\\.TMP: No space left"},
+                        {platform::FileStep::Flush, 5, "cannot force to disk /.*GIVROCFG.*: Permission denied"},
+                        {platform::FileStep::Close, 5, "cannot close /.*GIVROCFG"},
+                        {platform::FileStep::Rename, 5, "cannot rename /.*GIVROCFG"}};
   Start_With_Config(Sample_Config());
   manager::Manager().Config.TextColor = {12, 4};
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::File_Step_Name(c.Step));
     EXPECT_EXIT(
         {
-          platform::Fail_File_Step(c.Step, 1, 0, manager::ConfigTempFileName);
+          platform::Fail_File_Step(c.Step, 1, c.DosError, "GIVROCFG.");
           Keys({Key('y')});
           manager::Quit_Manager();
         },
-        ::testing::ExitedWithCode(c.Code), "Runtime error " + std::to_string(c.Code));
+        ::testing::ExitedWithCode(c.DosError),
+        "Runtime error " + std::to_string(c.DosError) + "\n[a-z_]+: " + c.Report);
     EXPECT_EQ(File("GIVRO.CFG"), Sample_Config());
-    EXPECT_FALSE(Exists(manager::ConfigTempFileName));
+    EXPECT_TRUE(No_Config_Temp_File(folder_.Path()));
   }
+}
+
+// A folder the sysop may not add files to, holding a GIVRO.CFG they may write: the record
+// goes into that file itself, which keeps its inode and mode.
+TEST_F(QuitTest, FolderWithoutWriteRightRewritesTheConfigInPlace) {
+  Write("GIVRO.DAT", "");
+  Start_With_Config(Sample_Config());
+  manager::Manager().Config.TextColor = {12, 4};
+  const std::string path = folder_ / "GIVRO.CFG";
+  ASSERT_EQ(chmod(path.c_str(), 0646), 0);
+  const ino_t inode = Inode_Of(path);
+  ASSERT_EQ(chmod(folder_.Path().c_str(), 0555), 0);
+  EXPECT_EXIT(
+      {
+        Allow_End();
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(98);
+        Keys({Key('y')});
+        manager::Quit_Manager();
+      },
+      ::testing::ExitedWithCode(0), "");
+  ASSERT_EQ(chmod(folder_.Path().c_str(), 0755), 0);
+  EXPECT_EQ(File("GIVRO.CFG").substr(0, 2), "\x0C\x04");
+  EXPECT_EQ(File("GIVRO.CFG").size(), queue::ConfigRecord::Bytes);
+  EXPECT_EQ(Inode_Of(path), inode);
+  EXPECT_EQ(Mode_Of(path), 0646u);
+  EXPECT_TRUE(No_Config_Temp_File(folder_.Path()));
+}
+
+// Run as root in a folder of the BBS's user: what Quit replaces keeps its owner and mode,
+// what start-up creates belongs to the folder's owner, and a linked GIVRO.CFG stays a link.
+TEST_F(QuitTest, RootLeavesTheFilesToTheFoldersOwnerAndLinksAsLinks) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own files as another user";
+  struct stat st {};
+  ASSERT_EQ(chown(folder_.Path().c_str(), 65534, 65534), 0);
+  Then([&] { Keys({Key('x')}); });  // the box for the new config file
+  manager::Start_Manager();
+  for (const char* name : {"GIVRO.DAT", "GIVRO.CFG"}) {
+    ASSERT_EQ(stat((folder_ / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u) << name;
+    EXPECT_EQ(st.st_gid, 65534u) << name;
+  }
+  manager::Reset_Manager();
+
+  test_support::TempFolder elsewhere;
+  const std::string real = elsewhere / "givro.cfg";
+  test_support::Write_File(real, Sample_Config());
+  ASSERT_EQ(chown(real.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+  std::remove((folder_ / "GIVRO.CFG").c_str());
+  ASSERT_EQ(symlink(real.c_str(), (folder_ / "GIVRO.CFG").c_str()), 0);
+  manager::Start_Manager();
+  manager::Manager().Config.TextColor = {12, 4};
+  EXPECT_EXIT(
+      {
+        Allow_End();
+        Keys({Key('y')});
+        manager::Quit_Manager();
+      },
+      ::testing::ExitedWithCode(0), "");
+  ASSERT_EQ(lstat((folder_ / "GIVRO.CFG").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(test_support::Read_File(real).substr(0, 2), "\x0C\x04");
+  ASSERT_EQ(stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_TRUE(No_Config_Temp_File(elsewhere.Path()));
+}
+
+// A GIVRO.CFG without write right is never replaced, also not by root, who could: the box
+// says so and the Manager stays, with the configuration still in memory.
+TEST_F(QuitTest, ReadOnlyConfigIsAnErrorNotReplaced) {
+  Start_With_Config(Sample_Config());
+  manager::Manager().Config.TextColor = {12, 4};
+  ASSERT_EQ(chmod((folder_ / "GIVRO.CFG").c_str(), 0444), 0);
+  std::string box;
+  Keys({Key('y')});
+  Then([&] {
+    for (int row = 10; row <= 16; ++row) box += Shown(row) + "\n";
+    Keys({Key('x')});
+  });
+  manager::Quit_Manager();
+  EXPECT_NE(box.find("GIVRO.CFG is read-only: configuration not saved - Press any key"), std::string::npos) << box;
+  EXPECT_EQ(File("GIVRO.CFG"), Sample_Config());
+  EXPECT_TRUE(No_Config_Temp_File(folder_.Path()));
+  EXPECT_EQ(manager::Manager().Config.TextColor, (queue::ColorPair{12, 4}));
+  EXPECT_TRUE(manager::Manager().QueueFile.Is_Open());
 }
 
 }  // namespace

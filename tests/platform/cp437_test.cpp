@@ -31,5 +31,37 @@ TEST(Cp437, CharactersOutsideTheCodePageHaveNoByte) {
   EXPECT_EQ(Unicode_To_Cp437(U'\u00C0'), -1);
 }
 
+// Names from drop files and from the disk: UTF-8 is converted only when it is well-formed and
+// has something above ASCII; everything else is code page 437 already.
+TEST(Cp437, TextFromOutsideIsShownInTheCodePage) {
+  struct Case {
+    std::string_view In, Shown;
+  };
+  for (const auto& c : {
+           Case{"Jos\xC3\xA9", "Jos\x82"},              // UTF-8 e-acute
+           Case{"Jos\x82", "Jos\x82"},                   // code page 437 already
+           Case{"caf\xC3\xA9.txt", "caf\x82.txt"},
+           Case{"\xE2\x82\xAC" "10.zip", "?10.zip"},   // the euro sign has no byte
+           Case{"\xF0\x9F\x98\x80", "?"},               // nor an emoji
+           Case{"\xE2\x94\x80\xE2\x98\xBA", "\xC4\x01"},  // box line, smiley picture
+           Case{"plain.txt", "plain.txt"},
+           Case{"\xC0\xAF", "\xC0\xAF"},                 // overlong: not UTF-8
+           Case{"\xED\xA0\x80", "\xED\xA0\x80"},        // a surrogate: not UTF-8
+           Case{"ab\xC3", "ab\xC3"},                      // cut short: not UTF-8
+       }) {
+    EXPECT_EQ(Cp437_Shown(c.In), c.Shown) << c.In;
+  }
+}
+
+TEST(Cp437, TypedTextGoesBackToUtf8) {
+  EXPECT_EQ(Cp437_Text_To_Utf8("caf\x82.txt"), "caf\xC3\xA9.txt");
+  EXPECT_EQ(Cp437_Text_To_Utf8("/srv/files/a b.zip"), "/srv/files/a b.zip");
+  // Every byte of the upper half survives the way there and back.
+  for (int byte = 128; byte < 256; ++byte) {
+    const std::string one(1, static_cast<char>(byte));
+    EXPECT_EQ(Cp437_Shown(Cp437_Text_To_Utf8(one)), one) << "byte " << byte;
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -147,8 +147,10 @@ TEST_F(FilePickerTest, ManagerBoxShowsFortyOfFortyOneEntries) {
          EXPECT_EQ(Bar(), std::make_pair(std::string(".."), 0));
          EXPECT_EQ(At(6, ListRow1).Attr, Attr(1, 7));
          EXPECT_EQ(At(20, ListRow1).Attr, Attr(7, 0));
-         // F40.TXT is off the page.
-         EXPECT_EQ(Text(ListRow1 + 8, 5, 74), std::string(70, static_cast<char>(205)));
+         // F40.TXT is off the page; the bottom frame row names the entry under the bar.
+         EXPECT_EQ(Text(ListRow1 + 8, 5, 5), std::string(1, static_cast<char>(205)));
+         EXPECT_EQ(Text(ListRow1 + 8, 6, 16), " ..  <DIR> ");
+         EXPECT_EQ(Text(ListRow1 + 8, 74, 74), std::string(1, static_cast<char>(205)));
        },
        [this] {
          // Down from entry 37: nothing lies below it.
@@ -408,6 +410,63 @@ TEST_F(FilePickerTest, TypedPathsAreTakenInsideTheFolderListed) {
         },
         [&] { EXPECT_EQ(header_path(), here + "*.*"); }});
   EXPECT_EQ(status_, PickCancelled);
+}
+
+// Names on disk are UTF-8 bytes here: they are shown in the code page's glyphs, cut names
+// carry a mark, the bar's entry is named whole below the list, and whatever is chosen or
+// typed comes back as the bytes on disk.
+TEST_F(FilePickerTest, Utf8AndLongNamesAreShownInTheCodePageAndChosenByTheirBytes) {
+  Manager_Settings();
+  FilePickerOptions.TypeName = true;
+  const std::string cafe = "caf\xC3\xA9.txt", dossier = "Dossier \xC3\xA9t\xC3\xA9";
+  std::filesystem::create_directory(folder_ / dossier);
+  test_support::Make_Sized_File(folder_ / (dossier + "/a.txt"));
+  test_support::Make_Sized_File(folder_ / cafe, 7);
+  test_support::Make_Sized_File(folder_ / "somegame-version1.zip", 1234567);
+  test_support::Make_Sized_File(folder_ / "somegame-version2.zip", 89);
+  List_Folder(folder_.Path());
+  const std::string here = folder_.Path();
+  const auto details = [] { return Text(18, 5, 74); };
+
+  std::vector<std::string> seen;
+  EXPECT_EQ(Pick("*.*", {Right, Right},
+                 {[&] {
+                    // By name: "..", the folder, the UTF-8 file, the two long names.
+                    seen = {Slot(1), Slot(2), Slot(3), Slot(4)};
+                    EXPECT_NE(details().find(" caf\x82.txt  7  "), std::string::npos) << details();
+                    device_.Queue_Key(Right);
+                  },
+                  [&] {
+                    EXPECT_NE(details().find(" somegame-version1.zip  1234567  "), std::string::npos) << details();
+                    device_.Queue_Key(Right);
+                  },
+                  [&] {
+                    EXPECT_NE(details().find(" somegame-version2.zip  89  "), std::string::npos) << details();
+                    test_support::Queue_Keys(device_, {test_support::Left, test_support::Left, Enter});
+                  }}),
+            here + cafe);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Dossier \x82t\x82", "caf\x82.txt", "somegame-ve\xAF", "somegame-ve\xAF"}));
+
+  // Typed in code page 437, found in UTF-8: a name in the folder listed, and a folder.
+  device_.Queue_Text("caf\x82.txt\r");
+  EXPECT_EQ(Pick("*.*", {}), here + cafe);
+  std::string header;
+  device_.Queue_Key(AltC);
+  device_.Queue_Key(AltD);
+  device_.Queue_Text("Dossier \x82t\x82/*.*\r");
+  EXPECT_EQ(Pick("*.*", {}, {[&] {
+                   header = Trimmed(Text(7, 6, 70));
+                   test_support::Queue_Keys(device_, {Right, Enter});
+                 }}),
+            here + dossier + "/a.txt");
+  EXPECT_EQ(header.substr(header.size() - 15), "Dossier \x82t\x82/*.*");
+  // The folder's name kept as it was shown keeps its bytes, also one the code page lacks.
+  const std::string euro = "\xE2\x82\xAC" "uro";
+  std::filesystem::create_directory(folder_ / euro);
+  test_support::Make_Sized_File(folder_ / (euro + "/b.txt"));
+  List_Folder(folder_ / euro);
+  device_.Queue_Text("b.txt\r");
+  EXPECT_EQ(Pick("*.*", {}), here + euro + "/b.txt");
 }
 
 TEST_F(FilePickerTest, NothingToListAsksForAName) {

@@ -153,14 +153,14 @@ TEST_F(SaveStackTest, FailuresShowTheirBoxAndEndWithCodeTen) {
          platform::Fail_File_Step(platform::FileStep::Write, 1, 0, "SAV1.TMP");
          Push_Screen();
        },
-       101, "^Runtime error 101\n$"},
+       101, "^Runtime error 101\n[a-z_]+: cannot write /.*/SAV1.TMP: No space left on device\n$"},
       {"read", [] {
          platform::Set_Free_Memory_For_Test(0);
          Push_Screen();
          platform::Fail_File_Step(platform::FileStep::Read, 1, 0, "SAV1.TMP");
          Pop_Screen();
        },
-       100, "^Runtime error 100\n$"},
+       100, "^Runtime error 100\n[a-z_]+: cannot read /.*/SAV1.TMP: the file ends before a whole record\n$"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

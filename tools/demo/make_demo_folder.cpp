@@ -152,11 +152,7 @@ int main(int argc, char** argv) {
   other.UserName.Assign("ANOTHER CALLER");
   if (queue::Write_Entry(queueFile, other) != 0 || queueFile.Close() != 0) return Fail("cannot write GIVRO.DAT");
 
-  queue::ConfigRecord config;
-  config.TextColor = {7, 1};         // light grey on blue
-  config.MenuBarColor = {14, 4};     // yellow on red
-  config.TaggedNameColor = {15, 0};  // white
-  config.NormalNameColor = {3, 0};   // cyan
+  queue::ConfigRecord config = queue::Readable_Colors();
   config.AnsiPath.Assign((folder / "WELCOME.ANS").string());
   config.DszPath.Assign((folder / "demo-dsz").string());
   platform::RecordFile configFile(queue::ConfigRecord::Bytes);

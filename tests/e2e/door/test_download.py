@@ -56,6 +56,20 @@ class DownloadTest(DoorTestCase, unittest.TestCase):
         self.assert_no_call_files()
         self.assertTrue(door.terminal_restored())
 
+    def test_a_utf8_file_name_shows_in_code_page_437_and_is_sent_by_its_own_bytes(self):
+        path = self.door.make_file("caf\u00e9-\u20ac.zip").encode()
+        self.door.write_queue([queue_entry(path, b"JOS\x82")])
+        self.door.write_drop(name="Jos\u00e9".encode().decode("cp437"))  # written as UTF-8 bytes
+        self.assertIn(b"Jos\xc3\xa9", self.door.read("DOOR32.SYS"))
+        door = self.start()
+        door.wait_menu()
+        # Tagged, so upper-cased in code page 437: e-acute 130 becomes 144; the euro is "?".
+        self.assertTrue(find_text(door.received, b"CAF\x90-?.ZIP"), door.received)
+        door.choose(MENU_DOWNLOAD)
+        self.assertEqual(door.wait_end(), 0)
+        self.assertEqual(self.door.read("dsz-list.txt"), path + b"\r\n")
+        self.assertEqual(self.door.queue_records(), [])
+
     def test_everything_untagged_still_empties_the_offer_from_the_queue(self):
         marked = self.door.make_file("MARKED.ZIP")
         self.door.write_queue([queue_entry(marked, "DEMO USER", delete_after_sent=True),

@@ -69,6 +69,35 @@ class DoorZmodemTest(unittest.TestCase):
                          r"\d+\.LST$")
         self.assertTrue(log[2].startswith("GV: Sent 3 of 3 tagged files"), log)
 
+    def test_caller_who_gives_up_after_the_first_file_keeps_the_rest_queued(self):
+        files = {"a first.bin": os.urandom(1000), "b second.bin": os.urandom(8 * 1024 * 1024),
+                 "c third.bin": os.urandom(1000)}
+        paths = {name: self.make_file(name, data) for name, data in files.items()}
+        entries = [dh.queue_entry(paths[n], "DEMO USER", delete_after_sent=True) for n in sorted(files)]
+        self.folder.write_queue(entries)
+
+        session = self.folder.start()
+        self.addCleanup(session.kill)
+        session.wait_menu()
+        session.choose(dh.MENU_DOWNLOAD)
+        session.expect(zmodem_caller.ZMODEM_START, timeout=15)
+        child = session.child
+        started = child.buffer
+        child.buffer = b""
+        # Once the second file has begun, the first was acknowledged whole.
+        second = os.path.join(self.dest, "b second.bin")
+        zmodem_caller.receive_on_fd(child.child_fd, self.dest, timeout=60, already_read=started,
+                                    stop_when=lambda: os.path.exists(second) and os.path.getsize(second) > 0)
+        session.close_caller()
+
+        with open(os.path.join(self.dest, "a first.bin"), "rb") as f:
+            self.assertEqual(f.read(), files["a first.bin"])
+        self.assertEqual(self.folder.queue_records(), entries[1:])
+        self.assertFalse(os.path.exists(paths["a first.bin"]), "delivered and marked: deleted")
+        self.assertTrue(os.path.exists(paths["b second.bin"]) and os.path.exists(paths["c third.bin"]))
+        self.assertIn("GV: Sent 1 of 3 tagged files", self.folder.log_lines())
+        self.assertEqual(glob.glob(self.folder.file("FILES*.LST")) + glob.glob(self.folder.file("DSZLOG*")), [])
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1] + sys.argv[1:], verbosity=2)

@@ -91,8 +91,8 @@ def main():
 class Manager(TmuxSession):
     """givromgr running in folder (which the caller owns and may have filled)."""
 
-    def __init__(self, folder, title, columns=80, rows=25):
-        super().__init__([program()], cwd=folder, title=title, columns=columns, rows=rows)
+    def __init__(self, folder, title, columns=80, rows=25, term="xterm-256color"):
+        super().__init__([program()], cwd=folder, title=title, columns=columns, rows=rows, term=term)
 
     def file(self, name):
         return os.path.join(self.cwd, name)
@@ -156,10 +156,10 @@ class ManagerTest(unittest.TestCase):
         with open(os.path.join(self.folder, name), "wb") as f:
             f.write(data)
 
-    def start(self, title, columns=80, rows=25):
+    def start(self, title, columns=80, rows=25, term="xterm-256color"):
         if self.session is not None:  # left by a failed case of a table
             self.session.close()
-        self.session = Manager(self.folder, title, columns, rows)
+        self.session = Manager(self.folder, title, columns, rows, term)
         return self.session
 
     def assert_ended_restored(self, code):

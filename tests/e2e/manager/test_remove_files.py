@@ -23,12 +23,13 @@ RECORDS = [
     record_with_tail("/home/files/a-much-longer-name.tar.gz", "ANNA", b"\xde\xad\xbe\xef"),
     ms.queue_entry("/srv/x/B.LZH", LONG_USER),
 ]
+# The longest name widens the name column to 24; longer names end in the cut mark there.
 LINES = [
-    "ARCHIVE.ZIP   -  GUEST",
-    "readme.txt    -  JOHN SMITH",
-    "NOPATH.ARJ    -  SYSOP",
-    "a-much-longer-name.tar.gz  -  ANNA",
-    ("B.LZH         -  " + LONG_USER)[:50],
+    f"{'ARCHIVE.ZIP':<24}  -  GUEST",
+    f"{'readme.txt':<24}  -  JOHN SMITH",
+    f"{'NOPATH.ARJ':<24}  -  SYSOP",
+    "a-much-longer-name.tar.\u00bb  -  ANNA",
+    f"{'B.LZH':<24}  -  {LONG_USER}"[:50],
 ]
 CONFIG = bytearray(ms.config_record(text=(7, 1), menu_bar=(15, 4), tagged=(14, 0), normal=(3, 0),
                                     ansi_path="/srv/bbs/welcome.ans", dsz_path="/usr/local/bin/dsz"))

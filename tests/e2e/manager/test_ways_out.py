@@ -68,13 +68,34 @@ class WaysOut(ms.ManagerTest):
                 self.assertIn("═ ERROR ═", s.screen())
                 s.keys("Space")
                 self.assert_ended_restored(0)
-                # The reason stays readable on the terminal given back.
-                lines = [row.rstrip() for row in s.rows() if "givromgr:" in row]
-                self.assertEqual(lines, [f"givromgr: {text} {name} in the current folder"])
+                # The reason stays readable on the terminal given back: the box's text, the
+                # file and the system's reason (the line may wrap at the terminal's edge).
+                rows = s.rows()
+                first = next(i for i, row in enumerate(rows) if "givromgr:" in row)
+                said = "".join(row.rstrip().ljust(80) for row in rows[first:first + 2]).rstrip()
+                path = os.path.join(os.path.realpath(self.folder), name)
+                self.assertEqual(said, f"givromgr: {text}: cannot create {path}: Is a directory")
                 self.assertTrue(os.path.isdir(os.path.join(self.folder, name)))
                 if name != "GIVRO.CFG":
                     self.assertEqual(sorted(os.listdir(self.folder)), ["GIVRO.CFG", "GIVRO.DAT"])
                     self.assertEqual(s.read("GIVRO.CFG"), CONFIG)
+
+    def test_no_delay_marks_show_on_terminals_whose_description_has_them(self):
+        # vt100's description pads its moves and clears with "$<n>" delays.
+        for term in ("vt100", "linux", "screen", "xterm-256color"):
+            with self.subTest(term):
+                s = self.start("Main", term=term)
+                s.wait_desktop()
+                shown = [s.screen()]
+                s.keys("Right", "Enter", "Enter")  # Files, Add Files: the picker's box
+                shown.append(s.wait_for_text("Matching files"))
+                for screen in shown:
+                    self.assertNotIn("$<", screen)
+                s.signal(signal.SIGTERM)
+                # vt100 and linux keep no second screen to come back from: only the code.
+                got, _ = s.wait_end()
+                self.assertEqual(got, 128 + signal.SIGTERM)
+                self.assertNotIn("$<", s.screen())
 
     def test_a_small_terminal_shows_a_note_until_it_is_large_enough(self):
         s = self.start(ms.TOO_SMALL, columns=70, rows=20)

@@ -13,6 +13,7 @@ import re
 import shutil
 import sys
 import tempfile
+import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
@@ -176,12 +177,68 @@ class WholeRoad(ms.ManagerTest):
         for leftover in ("FILES*.LST", "DSZLOG*", "GIVRODAT*"):
             self.assertEqual(glob.glob(os.path.join(self.door.path, leftover)), [], leftover)
         log = self.door.log_lines()
-        self.assertEqual(len(log), 3, log)
+        self.assertEqual(len(log), 4, log)
         self.assertEqual(log[0], "GV: Givro v1.0")
+        # The sysop set no colours: the door says it uses readable ones.
+        self.assertEqual(log[1], "GV: Colours not configured (foreground equals background), using the defaults")
+        log = log[:1] + log[2:]
         self.assertRegex(log[1], "^GV: Executing: dsz          PORT 1 sz @" +
                          re.escape(os.path.join(self.door.path, "FILES1-")) + r"\d+\.LST$")
         self.assertTrue(log[2].startswith("GV: Sent 2 of 2 tagged files"), log)
 
+
+
+    @unittest.skipUnless(os.geteuid() == 0, "needs root: a sysop working as root and the BBS's user")
+    def test_a_root_sysop_leaves_the_folder_to_the_bbs_user(self):
+        bbs_user = 65534
+        # The BBS's user owns the door folder and its files; the sysop works in it as root.
+        dsz = self.door.write_stand_in_dsz()
+        self.door.write_config(dsz_path=dsz)
+        mine = dh.queue_entry(self.rules, "DEMO USER")
+        self.door.write_queue([self.other, mine])
+        modes = {"GIVRO.DAT": 0o660, "GIVRO.CFG": 0o640}
+        self.door.write_drop()
+        for root, folders, files in os.walk(self.door.path):
+            for name in folders + files:
+                os.lchown(os.path.join(root, name), bbs_user, bbs_user)
+        os.chown(self.door.path, bbs_user, bbs_user)
+        for name, mode in modes.items():
+            os.chmod(self.door.file(name), mode)
+
+        # Remove Files takes the other caller's entry away, then Quit writes GIVRO.CFG.
+        s = self.session = ms.Manager(self.folder_path, "Main")
+        s.wait_desktop()
+        s.keys("Right", "Enter")
+        s.wait_item("Files", "Add Files")
+        s.keys("Down")
+        s.wait_item("Files", "Remove Files")
+        s.keys("Enter")
+        s.wait_hint(ms.REMOVE_HINT)
+        s.keys("Space", "Enter")
+        s.wait_item("Files", "Remove Files")
+        s.keys("Escape")
+        s.wait_for(lambda sc: s.text_at(8, 3, 1, sc) == "▒", "the pull-down closed")
+        s.keys("Left", "Enter")
+        s.wait_item("Main", "About")
+        s.keys("Down", "Enter")
+        s.wait_hint(ms.QUIT_HINT)
+        s.type("y")
+        self.assertEqual(s.wait_end()[0], 0)
+
+        self.assertEqual(self.door.queue_records(), [mine])
+        for name in os.listdir(self.door.path):
+            st = os.lstat(self.door.file(name))
+            self.assertEqual((st.st_uid, st.st_gid), (bbs_user, bbs_user), name)
+        for name, mode in modes.items():
+            self.assertEqual(os.stat(self.door.file(name)).st_mode & 0o7777, mode, name)
+
+        # The BBS runs the door as its own user: the caller still gets the file.
+        door = self.door.start(run_as=bbs_user)
+        door.wait_menu()
+        door.choose(dh.MENU_DOWNLOAD)
+        self.assertEqual(door.wait_end(), 0)
+        self.assertEqual(self.door.read("dsz-list.txt"), self.rules.encode() + b"\r\n")
+        self.assertEqual(self.door.queue_records(), [])
 
 if __name__ == "__main__":
     ms.main()

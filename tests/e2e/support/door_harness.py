@@ -138,14 +138,17 @@ class DoorFolder:
                 texts.append(m.group(1))
         return texts
 
-    def start(self, port="1", extra_env=None, args=None, dimensions=(25, 80)):
-        return DoorSession(self, port, extra_env or {}, args, dimensions)
+    def start(self, port="1", extra_env=None, args=None, dimensions=(25, 80), stderr_file=None,
+              run_as=None):
+        """stderr_file: the door's standard error goes to that file instead of the caller's
+        line. run_as: the door runs as that uid (and its gid), as a BBS runs it."""
+        return DoorSession(self, port, extra_env or {}, args, dimensions, stderr_file, run_as)
 
 
 class DoorSession:
     """Givro on a pty. Every byte the door sends to the caller is kept in received."""
 
-    def __init__(self, folder, port, extra_env, args, dimensions):
+    def __init__(self, folder, port, extra_env, args, dimensions, stderr_file=None, run_as=None):
         self.folder = folder
         env = dict(os.environ)
         env.update({
@@ -162,10 +165,17 @@ class DoorSession:
         # A shell around the door records the terminal settings before and after it, so
         # a test can see that the door gave the terminal back as it found it. It outlives
         # a hang-up, so that the door's own end is what a test waits for.
-        script = 'trap "" HUP; stty -g > "$B" 2>/dev/null; "$@"; rc=$?; stty -g > "$A" 2>/dev/null; exit $rc'
+        script = ('trap "" HUP; stty -g > "$B" 2>/dev/null; '
+                  'if [ -n "$E" ]; then "$@" 2>>"$E"; else "$@"; fi; rc=$?; '
+                  'stty -g > "$A" 2>/dev/null; exit $rc')
         env["B"], env["A"] = self.before_tty, self.after_tty
+        env["E"] = stderr_file or ""
+        program, words = "/bin/sh", ["-c", script, "sh", folder.file("givro")] + args
+        if run_as is not None:
+            words = [f"--reuid={run_as}", f"--regid={run_as}", "--clear-groups", program] + words
+            program = "setpriv"
         self._log = io.BytesIO()
-        self.child = pexpect.spawn("/bin/sh", ["-c", script, "sh", folder.file("givro")] + args,
+        self.child = pexpect.spawn(program, words,
                                    cwd=folder.path, env=env, dimensions=dimensions,
                                    timeout=10, echo=False)
         self.child.logfile_read = self._log

@@ -87,14 +87,17 @@ def receive_over_pipes(sender_argv, dest, env=None, cwd=None, timeout=120, sende
     return Received(codes[1], text, sender_code=codes[0])
 
 
-def receive_on_fd(fd, dest, timeout=120, already_read=b""):
+def receive_on_fd(fd, dest, timeout=120, already_read=b"", stop_when=None):
     """Answers the sender on fd (a pty master or a socket) with rz receiving into dest.
     already_read holds bytes the test took from fd before (the start of the transfer); rz
     gets them first. Relays until rz ends, then stops reading fd; bytes read from fd that
     rz did not take are returned as leftover, for the test to go on reading the session.
 
     When fd is a pty master, something on the sender's side should hold the pty open until
-    rz ends (the door does), so that the sender's last bytes are not lost to EIO."""
+    rz ends (the door does), so that the sender's last bytes are not lost to EIO.
+
+    stop_when, if given, is asked all along; when it answers true, rz is killed there, as a
+    caller who gives up mid-batch."""
     messages = os.path.join(dest, ".rz-messages")
     # rz runs on a terminal of its own, as a caller's terminal program does: lrzsz's sz on
     # a terminal sends one short frame per acknowledgement to an rz on a pipe.
@@ -117,7 +120,7 @@ def receive_on_fd(fd, dest, timeout=120, already_read=b""):
     try:
         while rz.poll() is None:
             now = time.monotonic()
-            if now > deadline:
+            if now > deadline or (stop_when is not None and stop_when()):
                 rz.kill()
                 break
             if finished_at is not None and now - finished_at > OVER_AND_OUT_WAIT:
