@@ -191,6 +191,7 @@ std::uint32_t Pack_Dos_Time(std::time_t when) {
 int Find_All(const std::string& folder, const std::vector<SearchRequest>& requests,
              std::vector<DirSearch>& searches) {
   searches.assign(requests.size(), DirSearch{});
+  if (requests.size() > 32) return DosPathNotFound;  // one bit each in a candidate's Wanted
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.empty() ? "." : folder.c_str()), closedir);
   if (!dir) return DosPathNotFound;
   FolderFacts facts;
@@ -224,13 +225,16 @@ int Find_All(const std::string& folder, const std::vector<SearchRequest>& reques
     std::uint32_t Wanted;
     std::uint8_t Attr;
   };
-  if (requests.size() > sizeof(Candidate::Wanted) * 8) return DosPathNotFound;
   std::string names;
   std::vector<Candidate> candidates;
+  bool cutShort = false;
   for (;;) {
     errno = 0;
     const dirent* item = readdir(dir.get());
-    if (item == nullptr) break;
+    if (item == nullptr) {
+      cutShort = errno != 0;
+      break;
+    }
     const std::string_view name(item->d_name);
     if (name == "." || name == "..") continue;
     std::uint32_t wanted = 0;
@@ -246,7 +250,10 @@ int Find_All(const std::string& folder, const std::vector<SearchRequest>& reques
           !Attr_Admits(requests[i].Attr, found))
         wanted &= ~(1u << i);
     if (wanted == 0) continue;
-    if (names.size() + name.size() > UINT32_MAX) return DosPathNotFound;
+    if (names.size() + name.size() > UINT32_MAX) {
+      cutShort = true;
+      break;
+    }
     std::uint64_t key[2] = {0, 0};
     for (std::size_t i = 0; i < 16; ++i)
       key[i / 8] = key[i / 8] << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
@@ -256,7 +263,7 @@ int Find_All(const std::string& folder, const std::vector<SearchRequest>& reques
                                    Pack_Dos_Time(st.st_mtime), wanted, found});
     names += name;
   }
-  if (errno != 0) {  // a listing cut short would lose entries unseen
+  if (cutShort) {  // a listing cut short would lose entries unseen
     searches.assign(requests.size(), DirSearch{});
     return DosPathNotFound;
   }
