@@ -102,6 +102,11 @@ void LockQueueForReading(queue::QueueLock& lock) {
 
 }  // namespace
 
+bool ReadConfig(const std::string& folder, queue::ConfigRecord& config) {
+  std::string why;
+  return ReadConfig(folder, config, why);
+}
+
 void RunStartupChecks(DoorState& door) {
   SetColors(7, 0);
   doorkit::ClearScreen();

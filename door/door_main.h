@@ -1,7 +1,10 @@
 // The door's start-up and main loop, from the kit's start-up to the end of the call.
 #pragma once
 
+#include <string>
+
 #include "door/door_state.h"
+#include "queue/records.h"
 
 namespace door {
 
@@ -12,5 +15,8 @@ namespace door {
 // The start-up checks: memory for the offer table, GIVRO.CFG, GIVRO.DAT. A failure shows
 // and logs its reason and ends the call.
 void RunStartupChecks(DoorState& door);
+
+// Reads GIVRO.CFG of the folder; false when it is missing or shorter than its record.
+bool ReadConfig(const std::string& folder, queue::ConfigRecord& config);
 
 }  // namespace door

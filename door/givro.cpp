@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "door/door_main.h"
+#include "door/logon_notice.h"
 #include "door/terminal/key_reader.h"
 #include "door/terminal/markup_driver.h"
 #include "doorkit/doorkit.h"
@@ -17,7 +18,8 @@ namespace {
 
 const char* const Usage =
     "Usage: givro PORT [DROP]\n"
-    "       givro --help | --version\n"
+    "       givro --notice PORT [DROP]\n"
+    "       givro -h | --help | --version\n"
     "\n"
     "The GIVRO door, started by the BBS for one caller: offers the files the sysop queued\n"
     "for the caller in GIVRO.DAT, lets the caller tag them and sends the tagged ones through\n"
@@ -27,23 +29,34 @@ const char* const Usage =
     "PORT is handed to the protocol driver unchanged. DROP is the drop file or the folder\n"
     "holding one; without it, the current folder.\n"
     "\n"
+    "--notice: for the host's logon sequence. When files wait for the caller, writes\n"
+    "\"You have N file(s) waiting for you.\" to them in the door's text colour and ends at\n"
+    "once; with none it writes nothing.\n"
+    "\n"
     "Exit status: 0 on every ordinary end of a call, 1 without a readable drop file or,\n"
     "for a local call, a terminal, and when GIVRO.CFG or GIVRO.DAT cannot be used or the\n"
-    "log cannot be written (the file and the reason go to standard error); N after\n"
-    "\"Runtime error N\".\n";
+    "log cannot be written (the file and the reason go to standard error); 2 for an\n"
+    "unknown option; N after \"Runtime error N\".\n";
 
-// Only a lone option is taken for one: every other command line is the BBS's.
-bool Answered_Option(int argc, char** argv) {
-  if (argc != 2) return false;
-  if (std::strcmp(argv[1], "--help") == 0) {
+constexpr int ExitUsage = 2;
+
+// A first argument that starts with "-" is an option, unless a number follows (a port is
+// handed on as it is). Returns the exit code when the command line was an option, else -1.
+int Answered_Option(int argc, char** argv) {
+  if (argc < 2) return -1;
+  const std::string_view first = argv[1];
+  if (first.size() < 2 || first[0] != '-' || (first[1] >= '0' && first[1] <= '9')) return -1;
+  if (first == "--notice") return -1;
+  if (argc == 2 && (first == "-h" || first == "--help")) {
     std::fputs(Usage, stdout);
-    return true;
+    return 0;
   }
-  if (std::strcmp(argv[1], "--version") == 0) {
+  if (argc == 2 && first == "--version") {
     std::printf("givro %s\n", GIVRO_VERSION);
-    return true;
+    return 0;
   }
-  return false;
+  std::fprintf(stderr, "givro: unknown option '%s'\n\n%s", argv[1], Usage);
+  return ExitUsage;
 }
 
 // The markup driver speaks the caller's terminal language, which is known only once the
@@ -60,6 +73,7 @@ class CallerOutput : public doorkit::OutputDriver {
   void ClearToEndOfLine() override { Driver().ClearToEndOfLine(); }
   std::uint8_t Attribute() const override { return Driver_ ? Driver_->Attribute() : 7; }
   void RestoreAttribute(std::uint8_t attribute) override { Driver().RestoreAttribute(attribute); }
+  void EndOfDisplayFile() override { Driver().EndOfDisplayFile(); }
 
  private:
   door::MarkupDriver& Driver() {
@@ -85,7 +99,12 @@ class KitKeySources : public door::KeySources {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (Answered_Option(argc, argv)) return 0;
+  if (const int code = Answered_Option(argc, argv); code >= 0) return code;
+  if (argc > 1 && std::strcmp(argv[1], "--notice") == 0) {
+    // The rest is the door's own command line, with the program's name in front.
+    argv[1] = argv[0];
+    door::RunLogonNotice(argc - 1, argv + 1);
+  }
   static CallerOutput output;
   static KitKeySources sources;
   static door::KeyReader keys(sources);

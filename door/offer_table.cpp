@@ -3,6 +3,7 @@
 #include "door/fatal_sites.h"
 #include "platform/fatal_stop.h"
 #include "platform/record_blocks.h"
+#include "queue/caller_match.h"
 #include "queue/queue_rewrite.h"
 
 namespace door {
@@ -29,41 +30,20 @@ std::string CaretForm(std::string_view text) {
   return shown;
 }
 
-// The caller's names upper-cased once; a queued name is only upper-cased when its length
-// could make it one of them, so a long queue for other users costs no copies.
-class CallerNames {
- public:
-  explicit CallerNames(const doorkit::CallerInfo& caller)
-      : Name_(doorkit::UpperCase(caller.Name)), Handle_(doorkit::UpperCase(caller.Handle)) {}
-
-  bool Match(std::string_view user) const {
-    if (user.size() != Name_.size() && user.size() != Handle_.size()) return false;
-    const std::string upper = doorkit::UpperCase(user);
-    return upper == Name_ || upper == Handle_;
-  }
-
- private:
-  std::string Name_, Handle_;
-};
-
 }  // namespace
 
 bool EntryMatchesCaller(const queue::QueueEntry& entry, const doorkit::CallerInfo& caller) {
-  return CallerNames(caller).Match(entry.UserName.View());
+  return queue::Entry_Matches_Caller(entry, caller.Name, caller.Handle);
 }
 
-bool HasControlCharacter(std::string_view path) {
-  for (const char c : path)
-    if (static_cast<unsigned char>(c) < 32) return true;
-  return false;
-}
+bool HasControlCharacter(std::string_view path) { return queue::Has_Control_Character(path); }
 
 bool LoadCallerEntries(platform::RecordFile& queueFile, const doorkit::CallerInfo& caller, OfferTable& table) {
   table.fill(OfferSlot{});
   const std::uint64_t records = RecordCount(queueFile, SiteScanSize);
   platform::RecordReader reader(queueFile);
   platform::Fatal_If(reader.Seek(0), SiteScanSeek);
-  const CallerNames names(caller);
+  const queue::CallerMatch names(caller.Name, caller.Handle);
   bool found = false;
   int filled = 0;
   std::span<const std::uint8_t> held;

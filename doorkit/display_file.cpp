@@ -35,6 +35,7 @@ void ShowDisplayFile(const std::string& name, std::string_view /*stopKeys*/, boo
     if (end != nullptr) break;
   }
   close(fd);
+  output->EndOfDisplayFile();
 }
 
 }  // namespace doorkit

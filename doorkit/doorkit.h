@@ -21,7 +21,9 @@ enum class CallerTerminal { Plain, Ansi, Avatar };
 
 struct CallerInfo {
   std::string Name;    // at most 35 characters
-  std::string Handle;  // the name again when the drop file has no handle field
+  // The name again when the drop file's format has no handle field; an empty handle field
+  // stays empty.
+  std::string Handle;
   // Bits per second; 0 when the caller sits at the local console.
   std::uint32_t Speed = 0;
   CallerTerminal Terminal = CallerTerminal::Plain;
@@ -45,6 +47,8 @@ class OutputDriver {
   // After a saved screen area is put back: both the current and the last-sent attribute
   // become the saved one, and nothing is sent.
   virtual void RestoreAttribute(std::uint8_t attribute) = 0;
+  // After a display file: what it left on the caller's terminal is not known.
+  virtual void EndOfDisplayFile() {}
 };
 
 class InputDriver {
@@ -60,10 +64,16 @@ void InstallDrivers(OutputDriver& output, InputDriver& input);
 // a headless one). Set before Startup; the kit does not own it.
 void UseLocalDevice(platform::ScreenDevice* device);
 
+struct StartupOptions {
+  bool ClearScreen = true;
+  // Without it a local call keeps its screen in memory and leaves this terminal alone.
+  bool LocalTerminal = true;
+};
+
 // Reads the drop file named by the command line (givro PORT [DROP]), opens the caller's
 // connection, arms the exit path and clears the screen. Without a readable drop file it
 // prints one line on standard error and ends the program with exit code 1.
-void Startup(int argc, char** argv);
+void Startup(int argc, char** argv, const StartupOptions& options = {});
 
 const CallerInfo& Caller();
 // True when the sysop sits at this terminal and there is no caller's line.

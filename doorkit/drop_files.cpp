@@ -87,7 +87,6 @@ bool IsLocalPort(std::string_view port) {
 }
 
 void Finish(DropFileData& data) {
-  if (data.Caller.Handle.empty()) data.Caller.Handle = data.Caller.Name;
   if (data.Caller.Speed == 0) data.Local = true;
   if (data.Local) data.Caller.Speed = 0;
 }
@@ -136,7 +135,8 @@ std::optional<DropFileData> ParseDoorSys(std::string_view bytes) {
   data.Caller.MinutesLeft = MinutesFrom(LeadingNumber(lines[18]));
   const std::string graphics = UpperCase(TrimLeft(lines[19]));
   if (graphics.starts_with("G") || graphics == "RIP") data.Caller.Terminal = CallerTerminal::Ansi;
-  if (lines.size() > 35) data.Caller.Handle = NameFrom(lines[35]);
+  // The shorter variant some hosts write ends before the handle line.
+  data.Caller.Handle = lines.size() > 35 ? NameFrom(lines[35]) : data.Caller.Name;
   Finish(data);
   return data;
 }
@@ -153,6 +153,7 @@ std::optional<DropFileData> ParseDorInfo(std::string_view bytes) {
   // Hosts disagree whether 2 means AVATAR; every caller they serve speaks ANSI.
   if (LeadingNumber(lines[9]).value_or(0) > 0) data.Caller.Terminal = CallerTerminal::Ansi;
   data.Caller.MinutesLeft = MinutesFrom(LeadingNumber(lines[11]));
+  data.Caller.Handle = data.Caller.Name;  // the format has no handle
   Finish(data);
   return data;
 }
@@ -168,7 +169,7 @@ std::optional<DropFileData> ParseExitInfo(std::string_view bytes) {
   const bool ansi = (static_cast<std::uint8_t>(bytes[full ? 675 : 360]) & 0x08) != 0;
   const bool avatar = full && (static_cast<std::uint8_t>(bytes[676]) & 0x02) != 0;
   data.Caller.Terminal = avatar ? CallerTerminal::Avatar : ansi ? CallerTerminal::Ansi : CallerTerminal::Plain;
-  if (full) data.Caller.Handle = platform::Cp437_Shown(PascalString(bytes, 507, NameMax));
+  data.Caller.Handle = full ? platform::Cp437_Shown(PascalString(bytes, 507, NameMax)) : data.Caller.Name;
   const auto minutes = static_cast<std::int16_t>(Word(bytes, full ? 1293 : 435));
   data.Caller.MinutesLeft = minutes < 0 ? 0 : minutes;
   Finish(data);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/caller_charset.h"
 #include "doorkit/connection.h"
 #include "doorkit/doorkit.h"
 #include "platform/screen_device.h"
@@ -38,6 +39,8 @@ struct KitState {
   platform::ScreenDevice* Device = nullptr;
   std::unique_ptr<platform::ScreenDevice> OwnDevice;
   Connection Line;
+  CallerCharset Charset = CallerCharset::Cp437;
+  Utf8KeyDecoder CallerKeys;
 
   std::array<HotKeyHandler, 256> HotKeys{};
   bool StatusBarFrozen = false;

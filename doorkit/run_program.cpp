@@ -61,6 +61,7 @@ platform::ChildResult RunProgram(const std::vector<std::string>& words) {
     kit.Device->Show(kit.Screen);
   }
   kit.Line.ReapplyRawMode();
+  kit.CallerKeys.Reset();
   // The transfer took the caller's attention; the idle clock starts afresh.
   NoteKeyActivity();
   return result;

@@ -61,7 +61,7 @@ void InstallDrivers(OutputDriver& output, InputDriver& input) {
 
 void UseLocalDevice(platform::ScreenDevice* device) { InjectedLocalDevice() = device; }
 
-void Startup(int argc, char** argv) {
+void Startup(int argc, char** argv, const StartupOptions& options) {
   KitState& kit = Kit();
   platform::Init_Program_Path(argc > 0 ? argv[0] : "givro");
   kit.DoorDirectory = platform::Program_Dir();
@@ -71,11 +71,17 @@ void Startup(int argc, char** argv) {
   if (!drop.Data) StartupFailed(drop.Error);
   kit.Caller = drop.Data->Caller;
   kit.Local = drop.Data->Local;
+  bool charsetKnown = true;
+  const char* charset = std::getenv("GIVRO_CHARSET");
+  kit.Charset = CharsetFrom(charset, charsetKnown);
+  // AVATAR's arguments are raw bytes and no UTF-8 terminal speaks it: such a caller gets ANSI.
+  if (kit.Charset == CallerCharset::Utf8 && kit.Caller.Terminal == CallerTerminal::Avatar)
+    kit.Caller.Terminal = CallerTerminal::Ansi;
 
   InstallConnectionSignals();
   if (kit.Local) {
-    kit.Device = InjectedLocalDevice();
-    if (kit.Device == nullptr) {
+    kit.Device = options.LocalTerminal ? InjectedLocalDevice() : nullptr;
+    if (kit.Device == nullptr && options.LocalTerminal) {
       std::string error;
       kit.OwnDevice = OpenLocalTerminal(error);
       kit.Device = kit.OwnDevice.get();
@@ -97,7 +103,8 @@ void Startup(int argc, char** argv) {
 
   ArmExitPath();
   kit.Started = true;
-  ClearScreen();
+  if (!charsetKnown) Log("GIVRO_CHARSET \"" + std::string(charset) + "\" is not utf-8 or cp437; code page 437 is sent.");
+  if (options.ClearScreen) ClearScreen();
 }
 
 const CallerInfo& Caller() { return Kit().Caller; }

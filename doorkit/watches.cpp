@@ -53,7 +53,11 @@ void Watch() {
 void SendToCaller(std::string_view bytes) {
   KitState& kit = Kit();
   if (kit.Local || !kit.Line.IsOpen() || kit.Ending) return;
-  kit.Line.Write(bytes);
+  if (kit.Charset == CallerCharset::Utf8) {
+    kit.Line.Write(Cp437ToUtf8(bytes));
+  } else {
+    kit.Line.Write(bytes);
+  }
   if (kit.Started) WatchCarrier();
 }
 
@@ -68,14 +72,17 @@ int ReadCallerByte(int timeoutMs) {
   for (;;) {
     WatchCarrier();
     const int slice = timeoutMs < 0 ? 1000 : std::min(timeoutMs, 1000);
-    const int byte = kit.Line.ReadByte(slice);
+    int byte = kit.Line.ReadByte(slice);
     WatchCarrier();
+    // A byte that only begins a UTF-8 character takes no time off the wait.
+    const bool arrived = byte >= 0;
+    if (arrived && kit.Charset == CallerCharset::Utf8) byte = kit.CallerKeys.Feed(static_cast<std::uint8_t>(byte));
     if (byte >= 0) {
       NoteKeyActivity();
       return byte;
     }
     Watch();
-    if (timeoutMs >= 0) {
+    if (timeoutMs >= 0 && !arrived) {
       timeoutMs -= slice;
       if (timeoutMs <= 0) return -1;
     }

@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (!sources.Done() && returned < limit) {
     reader.ReadKey();
     ++returned;
-    Require(sources.Taken <= returned + 2 * door::KeyReader::BufferSize + 3);
+    // Every byte gives a key byte but the LF or NUL of an Enter (CR LF), which gives none.
+    Require(sources.Taken <= 2 * returned + 2 * door::KeyReader::BufferSize + 3);
   }
   Require(sources.Done());
   return 0;

@@ -35,10 +35,10 @@ void Operate(door::MarkupDriver& driver, std::uint8_t which, std::uint8_t argume
   }
 }
 
-// Escape and AVATAR bytes in the text, written as they are or by a D code, reach the caller's
+// Escape, CAN and AVATAR bytes in the text, written as they are or by a D code, reach the caller's
 // terminal as its own commands; the local screen then follows them only as far as it can.
 bool HasOwnSequences(std::string_view data) {
-  return data.find_first_of(std::string_view("\x0c\x16\x19\x1b", 4)) != std::string_view::npos ||
+  return data.find_first_of(std::string_view("\x0c\x16\x18\x19\x1b", 5)) != std::string_view::npos ||
          data.find("`d") != std::string_view::npos || data.find("`D") != std::string_view::npos;
 }
 
@@ -70,6 +70,9 @@ void Run(std::string_view data, doorkit::CallerTerminal terminal, bool local) {
   driver.Write(text);
   // What is still collected in a markup code comes out once a character ends it.
   driver.Write(" ");
+  // After a glyph in column 80 the caller's terminal waits for the next one before it
+  // wraps, where the local page wrapped at once: a CR brings the two cursors together.
+  driver.Write("\r");
   if (!local && !HasOwnSequences(data)) {
     Require(door_test::FirstDifference(page, model.Page, terminal != doorkit::CallerTerminal::Plain).empty());
   }

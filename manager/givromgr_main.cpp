@@ -1,11 +1,15 @@
 // givromgr, the sysop's Manager: queues files for callers of the door and removes them, and
 // keeps the door's configuration, in the door folder it is started in.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include <vector>
+
 #include "console/console.h"
+#include "manager/command_line.h"
 #include "manager/main_menu.h"
 #include "manager/manager_state.h"
 #include "platform/fatal_stop.h"
@@ -23,20 +27,22 @@
 
 namespace {
 
-constexpr int ExitUsage = 2;
 constexpr int ExitNoTerminal = 1;
 
 const char* const Usage =
-    "Usage: givromgr [--help | --version]\n"
+    "Usage: givromgr [--help | --version]\n";
+
+const char* const Description =
     "\n"
     "The GIVRO Manager: queue files for a named caller of the givro door, remove queued\n"
     "entries, and set the door's colours, welcome screen and protocol driver.\n"
     "\n"
     "Start it in the door folder: it works on the files of the current folder, GIVRO.DAT\n"
     "(the queue, created empty when missing) and GIVRO.CFG (the configuration, created\n"
-    "when missing or unreadable and written when you quit). GIVRODAT.TMP and GIVROCFG.<pid>.TMP\n"
-    "exist only while those files are rewritten; saved screens may go to SAV<n>.TMP in the\n"
-    "program's folder, or under $TMPDIR/givromgr-<uid>/ when that is not writable.\n"
+    "when missing or unreadable and written when you quit). GIVRODAT-<pid>.TMP and\n"
+    "GIVROCFG.<pid>.TMP exist only while those files are rewritten, GIVRO.LCK is the queue's\n"
+    "lock; saved screens may go to SAV<n>.TMP in the program's folder, or under\n"
+    "$TMPDIR/givromgr-<uid>/ when that is not writable.\n"
     "\n"
     "Keys: the arrows, Enter and Esc in the menus. In Add Files pick a file, type the\n"
     "user's name, press Enter and answer the two questions with Y or N. In Remove Files\n"
@@ -45,7 +51,25 @@ const char* const Usage =
     "Exit status: 0 after Quit and when a file cannot be created at start-up, 1 without a\n"
     "usable terminal, 2 for an unknown argument, 10 when a screen cannot be saved or\n"
     "restored or a form is misused (a fault in the program; the screen names it), N after\n"
-    "\"Runtime error N\", 128 + the signal after SIGINT, SIGTERM or SIGHUP.\n";
+    "\"Runtime error N\", 128 + the signal after SIGINT, SIGTERM or SIGHUP (Ctrl-C or Esc\n"
+    "while the terminal is too small counts as SIGINT).\n"
+    "\n"
+    "Commands, for scripts: they work on the queue of the current folder, or of DIR, take\n"
+    "the queue's lock GIVRO.LCK as the Manager and the door do (waiting GIVRO_LOCK_WAIT\n"
+    "seconds for it, 10 by default), and never open the terminal.\n"
+    "  list            one line per entry: number, user, delete-after-sent and can-untag\n"
+    "                  (1 or 0), path, separated by tabs; in a path a control character\n"
+    "                  shows as \\xHH and a backslash as \\\\. --json: an array of objects\n"
+    "                  with index, file, user, delete_after_sent and can_untag.\n"
+    "  add             queues each FILE (made absolute; a regular file, 128 bytes of path\n"
+    "                  at most) for NAME (35 characters at most, a-z in capitals): all of\n"
+    "                  them or none. --delete-after-sent: deleted once sent; --no-untag:\n"
+    "                  the caller cannot untag them.\n"
+    "  remove          removes the entries queued for NAME by the door's match rule (only\n"
+    "                  those for PATH with --file) and prints how many went.\n"
+    "  waiting         prints how many files wait for NAME, by the door's match rule.\n"
+    "  Their exit status: 0 done, 1 failed with a one-line reason on standard error and\n"
+    "  nothing changed, 2 for a usage error.\n";
 
 std::unique_ptr<platform::TerminalDevice> Terminal;
 
@@ -57,16 +81,25 @@ void Close_Terminal() {
 
 int main(int argc, char** argv) {
   if (argc > 1) {
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
       std::fputs(Usage, stdout);
+      std::fputs(manager::CommandSynopsis, stdout);
+      std::fputs(Description, stdout);
       return 0;
     }
-    if (std::strcmp(argv[1], "--version") == 0) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
       std::printf("givromgr %s\n", GIVRO_VERSION);
       return 0;
     }
-    std::fprintf(stderr, "givromgr: unknown argument '%s'\n\n%s", argv[1], Usage);
-    return ExitUsage;
+    manager::CommandStreams streams;
+    const int status = manager::Run_Command_Line(std::vector<std::string>(argv + 1, argv + argc), streams);
+    std::fputs(streams.Out.c_str(), stdout);
+    std::fputs(streams.Err.c_str(), stderr);
+    if (std::fflush(stdout) != 0 && status == 0) {
+      std::fprintf(stderr, "givromgr: cannot write the output: %s\n", std::strerror(errno));
+      return 1;
+    }
+    return status;
   }
 
   platform::Init_Program_Path(argv[0]);

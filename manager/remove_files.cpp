@@ -34,6 +34,8 @@ std::string Full_Name_Of(std::uint8_t item) {
   const queue::QueueEntry entry = queue::Decode_Queue_Entry((*Listed)[item - 1].Bytes);
   return platform::Cp437_Shown(entry.FileName.View());
 }
+// The message box adds " - Press any key" and its frame; it must stay within 80 columns.
+constexpr std::size_t MaxBoxText = 62;
 
 void Set_Remove_List_Settings() {
   ui::PickListSettingsRecord& pick = ui::PickListSettings;
@@ -58,6 +60,16 @@ void Set_Remove_List_Settings() {
   pick.PickTagKeys.set('t');
 }
 
+// The list holds at most 255 lines; the sysop learns of the rest and where to remove them.
+void Tell_Of_Unlisted(std::uint64_t records) {
+  std::string text = "First " + std::to_string(ui::PickMaxItems) + " of " + std::to_string(records) +
+                     " listed; givromgr remove removes the rest";
+  // A box wider than the screen cannot be drawn; no queue is that long in practice.
+  if (text.size() > MaxBoxText)
+    text = "First " + std::to_string(ui::PickMaxItems) + " listed; givromgr remove removes the rest";
+  ui::Message_Box(text);
+}
+
 }  // namespace
 
 std::size_t Remove_Name_Width(const std::vector<queue::QueueEntry>& entries) {
@@ -77,20 +89,19 @@ std::string Remove_List_Line(const queue::QueueEntry& entry, std::size_t nameWid
 
 void Remove_Files() {
   std::vector<queue::RecordRef> listed;
+  std::uint64_t records = 0;
   {
     queue::QueueLock lock;
     if (!Lock_Queue(lock, queue::LockKind::Shared)) return;
     // The door may have renamed a new queue file over the one opened at start-up.
     Reopen_Queue_File_If_Replaced();
     platform::RecordFile& queueFile = Manager().QueueFile;
-    std::uint64_t records = 0;
     platform::Fatal_If(queueFile.Size(records));
     if (records == 0) {
       ui::Message_Box("No files in data file");
       return;
     }
-    // The list holds at most 255 lines, as many records as the queue file may have. Records
-    // past the 255th of a longer file are not listed and stay in the file as they are.
+    // Records past the 255th of a longer file are not listed and stay in the file as they are.
     const std::uint64_t count = records < ui::PickMaxItems ? records : ui::PickMaxItems;
     listed.resize(count);
     platform::Fatal_If(queueFile.Seek(0));
@@ -107,6 +118,7 @@ void Remove_Files() {
   std::vector<std::string> lines;
   lines.reserve(entries.size());
   for (const queue::QueueEntry& entry : entries) lines.push_back(Remove_List_Line(entry, nameWidth));
+  if (records > listed.size()) Tell_Of_Unlisted(records);
   ui::Show_Hint("[SPACE/T] - Tag files  [ENTER] - Accept");
   Set_Remove_List_Settings();
   Listed = &listed;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -204,14 +205,19 @@ int Find_All(const std::string& folder, const std::vector<SearchRequest>& reques
   facts.ReadOnlyMount = fstatvfs(facts.Fd, &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0;
   facts.Who = Identity::Current();
 
-  // The root is its own parent; everywhere else ".." is listed so the picker can climb.
-  if (fstatat(facts.Fd, "..", &parent, 0) == 0 &&
-      (parent.st_dev != self.st_dev || parent.st_ino != self.st_ino)) {
-    const DirEntry up{"..", AttrDirectory, Pack_Dos_Time(parent.st_mtime), 0};
-    for (std::size_t i = 0; i < requests.size(); ++i)
-      if (Attr_Admits(requests[i].Attr, up.Attr) && Mask_Matches(requests[i].Mask, up.Name))
-        searches[i].Found.push_back(up);
+  // The root is its own parent; everywhere else ".." is listed so the picker can climb,
+  // also from a folder whose entries cannot be looked at (readable, not searchable).
+  std::optional<DirEntry> up;
+  if (fstatat(facts.Fd, "..", &parent, 0) == 0) {
+    if (parent.st_dev != self.st_dev || parent.st_ino != self.st_ino)
+      up = DirEntry{"..", AttrDirectory, Pack_Dos_Time(parent.st_mtime), 0};
+  } else if (struct stat root {}; stat("/", &root) != 0 || root.st_dev != self.st_dev || root.st_ino != self.st_ino) {
+    up = DirEntry{"..", AttrDirectory, 0, 0};
   }
+  if (up)
+    for (std::size_t i = 0; i < requests.size(); ++i)
+      if (Attr_Admits(requests[i].Attr, up->Attr) && Mask_Matches(requests[i].Mask, up->Name))
+        searches[i].Found.push_back(*up);
 
   // Each entry is stat'ed once, however many searches may find it; Wanted marks which. The
   // names wait in one buffer and are sorted as small records, so a large folder costs one
@@ -293,6 +299,12 @@ int Find_First(const std::string& folder, std::string_view mask, std::uint8_t at
   search = std::move(searches.front());
   if (rc != DosOk) return rc;
   return Find_Next(search, entry);
+}
+
+DirEntry Parent_Entry(const std::string& parentFolder) {
+  DirEntry entry{"..", AttrDirectory, 0, 0};
+  if (struct stat st {}; stat(parentFolder.c_str(), &st) == 0) entry.Time = Pack_Dos_Time(st.st_mtime);
+  return entry;
 }
 
 int Find_Next(DirSearch& search, DirEntry& entry) {

@@ -53,6 +53,8 @@ int Find_All(const std::string& folder, const std::vector<SearchRequest>& reques
 // DosNoMoreFiles (18) when nothing matches, or DosPathNotFound (3) when Folder cannot be read.
 int Find_First(const std::string& folder, std::string_view mask, std::uint8_t attr, DirSearch& search,
                DirEntry& entry, SearchKeep keep = SearchKeep::Admitted);
+// The ".." entry for a folder that cannot be read, with the time of ParentFolder.
+DirEntry Parent_Entry(const std::string& parentFolder);
 // The next entry of the search, or DosNoMoreFiles.
 int Find_Next(DirSearch& search, DirEntry& entry);
 

@@ -82,7 +82,10 @@ int Remove_Leftovers(const std::string& folder, std::string_view prefix, std::st
     const int fd = openat(dirFd, item->d_name, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) continue;
     struct stat info {};
-    const bool old = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && now - info.st_mtime >= minimumAgeSeconds;
+    // No minimum age means any age: a file stamped by a finer clock than time() may seem to
+    // come from the next second.
+    const bool old = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                     (minimumAgeSeconds <= 0 || now - info.st_mtime >= minimumAgeSeconds);
     // Held by nobody: its process is gone. The lock is kept over the delete, so a process
     // that reopened the name meanwhile cannot lose a file it just claimed.
     if (old && Lock_Whole_File(fd)) {

@@ -225,13 +225,19 @@ void TerminalDevice::Draw() {
   Send(out);
 }
 
-// Keys typed while the page cannot be seen are not acted on.
+// Keys typed while the page cannot be seen are not acted on, but for Ctrl-C and Esc: they
+// end the program as SIGINT does, so a sysop who cannot make the window larger can leave.
 void TerminalDevice::Wait_For_Size() {
   while (Fd_ >= 0 && !Lost_ && !Large_Enough()) {
     pollfd fds[2] = {{Fd_, POLLIN, 0}, {terminal_restore::Wake_Fd(), POLLIN, 0}};
     poll(fds, fds[1].fd >= 0 ? 2 : 1, SizeCheckMs);
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) Lost();
-    if (Read_Available()) Keys_.clear();
+    if (Read_Available()) {
+      const bool leave = std::any_of(Keys_.begin(), Keys_.end(),
+                                     [](const BiosKey& key) { return key.Char == 3 || key.Char == 27; });
+      Keys_.clear();
+      if (leave) Terminate(SIGINT);
+    }
     terminal_restore::Take_Resized();
     Handle_Signals();
     int columns = Columns_, rows = Rows_;

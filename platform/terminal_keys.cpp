@@ -309,34 +309,27 @@ Parsed Parse_Plain(std::string_view b, bool timedOut) {
   return Char(static_cast<std::uint8_t>(byte), length);
 }
 
-Parsed Parse(std::string_view b, bool timedOut, bool altPrefixAllowed);
-
 Parsed Alt_With_Char(unsigned char c) {
   if (c < 128 && AltScans[c] != 0) return Scan(AltScans[c], 2);
   return Char(27, 1);  // no PC key: an Esc, then the character on its own
 }
 
-Parsed Parse_Escape(std::string_view b, bool timedOut, bool altPrefixAllowed) {
+Parsed Parse_Escape(std::string_view b, bool timedOut) {
   auto second = static_cast<unsigned char>(b[1]);
   if ((second == '[' || second == 'O') && b.size() == 2) return timedOut ? Alt_With_Char(second) : Need_More();
   if (second == '[') return Parse_Csi(b);
   if (second == 'O') return Parse_Ss3(b);
   if (second != Esc) return Alt_With_Char(second);
-  // ESC before a whole sequence is how many terminals send Alt with a cursor key. Two
-  // ESCs on their own are two presses of Esc (a held key repeats faster than the delay).
-  if (!altPrefixAllowed) return Char(27, 1);
-  Parsed inner = Parse(b.substr(1), timedOut, false);
-  if (inner.NeedMore) return inner;
-  if (inner.What != Parsed::Is::Sequence) return Char(27, 1);
-  inner.With.Alt = true;
-  ++inner.Used;
-  return inner;
+  // An ESC before another one is the Esc key, whatever follows: a fast typist's or a
+  // paste's Esc then arrow (ESC ESC [ C) must not turn into one Alt key. Terminals report
+  // Alt with a cursor key by a modifier parameter instead.
+  return Char(27, 1);
 }
 
-Parsed Parse(std::string_view b, bool timedOut, bool altPrefixAllowed) {
+Parsed Parse(std::string_view b, bool timedOut) {
   if (b[0] != Esc) return Parse_Plain(b, timedOut);
   if (b.size() == 1) return timedOut ? Char(27, 1) : Need_More();
-  Parsed parsed = Parse_Escape(b, timedOut, altPrefixAllowed);
+  Parsed parsed = Parse_Escape(b, timedOut);
   if (parsed.NeedMore && timedOut) return Nothing(b.size());  // never completed: noise
   return parsed;
 }
@@ -367,7 +360,7 @@ std::vector<TerminalInput> TerminalKeyDecoder::Feed(std::string_view bytes, long
       if (match != nullptr) {
         parsed = From_Entry(K(match->Key), {}, match->Bytes.size());
       } else {
-        parsed = Parse(held, timedOut, true);
+        parsed = Parse(held, timedOut);
         if (longer && !timedOut) parsed.NeedMore = true;
       }
       if (parsed.NeedMore) return false;

@@ -209,12 +209,13 @@ class FolderReading {
   FolderReading(const std::string& dir, std::vector<platform::SearchRequest> requests)
       : dir_(dir), requests_(std::move(requests)) {}
 
-  platform::DirSearch& Search(std::size_t pass) {
+  // The pass's entries; nullptr when the folder cannot be read.
+  platform::DirSearch* Search(std::size_t pass) {
     if (!read_) {
-      platform::Find_All(dir_, requests_, searches_);
+      readable_ = platform::Find_All(dir_, requests_, searches_) == platform::DosOk;
       read_ = true;
     }
-    return searches_[pass];
+    return readable_ ? &searches_[pass] : nullptr;
   }
 
  private:
@@ -222,13 +223,15 @@ class FolderReading {
   std::vector<platform::SearchRequest> requests_;
   std::vector<platform::DirSearch> searches_;
   bool read_ = false;
+  bool readable_ = false;
 };
 
-void Run_Pass(FileList& list, FolderReading& reading, std::size_t pass, std::uint8_t attribute,
+// False when the folder cannot be read.
+bool Run_Pass(FileList& list, FolderReading& reading, std::size_t pass, std::uint8_t attribute,
               bool& outOfMemory, const PassProgress& progress) {
   if (platform::Largest_Free_Block() < PassMemoryNeed) {
     outOfMemory = true;
-    return;
+    return true;
   }
   if (progress) progress();
 
@@ -244,10 +247,12 @@ void Run_Pass(FileList& list, FolderReading& reading, std::size_t pass, std::uin
     list.Append(std::move(entry));
   };
 
-  platform::DirSearch& search = reading.Search(pass);
+  platform::DirSearch* read = reading.Search(pass);
+  if (read == nullptr) return false;
+  platform::DirSearch& search = *read;
   platform::DirEntry found;
   int rc = platform::Find_Next(search, found);
-  if (rc != platform::DosOk) return;
+  if (rc != platform::DosOk) return true;
   add(found);
   while (rc == platform::DosOk && !outOfMemory) {
     if (platform::Largest_Free_Block() < EntryMemoryNeed) {
@@ -257,6 +262,7 @@ void Run_Pass(FileList& list, FolderReading& reading, std::size_t pass, std::uin
       if (rc == platform::DosOk) add(found);
     }
   }
+  return true;
 }
 
 platform::SearchRequest Request_For(std::string_view pattern, std::uint8_t attribute) {
@@ -266,13 +272,13 @@ platform::SearchRequest Request_For(std::string_view pattern, std::uint8_t attri
 
 }  // namespace
 
-void Read_Pass(FileList& list, const std::string& dir, std::string_view pattern,
+bool Read_Pass(FileList& list, const std::string& dir, std::string_view pattern,
                std::uint8_t attribute, bool& outOfMemory, const PassProgress& progress) {
   FolderReading reading(dir, {Request_For(pattern, attribute)});
-  Run_Pass(list, reading, 0, attribute, outOfMemory, progress);
+  return Run_Pass(list, reading, 0, attribute, outOfMemory, progress);
 }
 
-void Read_Passes(FileList& list, const std::string& dir, std::string_view mask,
+bool Read_Passes(FileList& list, const std::string& dir, std::string_view mask,
                  std::uint8_t searchAttr, bool folders, bool& outOfMemory,
                  const PassProgress& progress) {
   list.Free_Entries();
@@ -284,8 +290,8 @@ void Read_Passes(FileList& list, const std::string& dir, std::string_view mask,
   if (folderPass) requests.push_back(Request_For(AllFiles, AttrDirectoryOnly));
   if (filePass) requests.push_back(Request_For(mask, fileAttr));
   FolderReading reading(dir, std::move(requests));
-  if (folderPass) Run_Pass(list, reading, 0, AttrDirectoryOnly, outOfMemory, progress);
-  if (filePass) Run_Pass(list, reading, folderPass ? 1 : 0, fileAttr, outOfMemory, progress);
+  if (folderPass && !Run_Pass(list, reading, 0, AttrDirectoryOnly, outOfMemory, progress)) return false;
+  return !filePass || Run_Pass(list, reading, folderPass ? 1 : 0, fileAttr, outOfMemory, progress);
 }
 
 }  // namespace ui

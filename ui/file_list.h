@@ -98,8 +98,8 @@ using PassProgress = std::function<void()>;
 // the picker): appends what it finds. Sets OutOfMemory and stops when free memory falls
 // below PassMemoryNeed before the pass or EntryMemoryNeed before a further entry. With
 // Attribute exactly 10h only entries whose attribute byte is exactly 10h are kept; "." is
-// never kept.
-void Read_Pass(FileList& list, const std::string& dir, std::string_view pattern,
+// never kept. False when the folder cannot be read.
+bool Read_Pass(FileList& list, const std::string& dir, std::string_view pattern,
                std::uint8_t attribute, bool& outOfMemory, const PassProgress& progress);
 
 // The passes of one reading for SearchAttr (AND 37h), into List emptied first: the folders
@@ -107,8 +107,8 @@ void Read_Pass(FileList& list, const std::string& dir, std::string_view pattern,
 // them, then (Mask, attribute AND 2Fh) unless the attribute is exactly 10h. OutOfMemory is
 // not cleared here: a flag still set from an earlier reading stops each pass after its
 // first entry, so clear it first when that reading should start afresh. Both passes take
-// their entries from a single reading of the folder.
-void Read_Passes(FileList& list, const std::string& dir, std::string_view mask,
+// their entries from a single reading of the folder. False when the folder cannot be read.
+bool Read_Passes(FileList& list, const std::string& dir, std::string_view mask,
                  std::uint8_t searchAttr, bool folders, bool& outOfMemory,
                  const PassProgress& progress);
 

@@ -11,8 +11,10 @@
 #include "console/keyboard.h"
 #include "console/screen_areas.h"
 #include "console/speaker.h"
+#include "console/string_utilities.h"
 #include "console/video.h"
 #include "platform/cp437.h"
+#include "platform/dir_search.h"
 #include "platform/free_memory.h"
 #include "ui/boxes.h"
 #include "ui/file_list.h"
@@ -43,6 +45,7 @@ constexpr std::uint8_t KeyF1 = 187, KeyCtrlEnd = 245, KeyCtrlHome = 247;
 constexpr std::uint8_t KeySpace = 32;
 
 constexpr std::string_view PathTooLong = "Path too long (max 128 characters)";
+constexpr std::string_view CannotRead = "Cannot read folder";
 constexpr std::string_view DirectoryBoxTitle = "  Directory of Files  ";
 constexpr std::string_view FilenameTitle = "  Enter filename (or Esc)  ";
 constexpr std::string_view NoFilesTitle = "  No files  - enter filename  ";
@@ -110,25 +113,35 @@ int Popup_Left(const PickerView& view) {
   return view.Left + PopupWidth > console::ScreenColumns ? PopupFallbackLeft : view.Left;
 }
 
-void Read_Directory(PickSession& s) {
+// False when the folder cannot be read; then, when Tell, a box says so and ".." is listed,
+// so that the way back is there.
+bool Read_Directory(PickSession& s, bool tell = true) {
   PickerView& view = s.View;
   const FilePickerOptionsRecord& o = FilePickerOptions;
   view.List.Free_Entries();
   Draw_Window(view);
   // Each reading starts with the memory it finds, so a short one does not cut the next.
   s.OutOfMemory = false;
-  Read_Passes(view.List, view.Dir, view.Mask, o.SearchAttr, o.DirNavigation || o.DirSelectable, s.OutOfMemory,
-              [&view] { Show_List_Message(view, "Reading files", true); });
+  const bool readable =
+      Read_Passes(view.List, view.Dir, view.Mask, o.SearchAttr, o.DirNavigation || o.DirSelectable,
+                  s.OutOfMemory, [&view] { Show_List_Message(view, "Reading files", true); });
+  // A folder that cannot be read still has the way back up.
+  if (!readable && tell && o.DirNavigation && view.Dir != "/") {
+    const platform::DirEntry parent = platform::Parent_Entry(Parent_Dir(view.Dir));
+    view.List.Append(FileEntry{.FullName = parent.Name, .Time = parent.Time, .Attr = parent.Attr});
+  }
   Draw_Header(view);
   if (view.SortOrder != SortDos) view.List.Sort(view.SortOrder);
   if (view.Count() == 0) {
     Show_List_Message(view, "No files ... ", false);
-    return;
+  } else {
+    view.FirstShown = 1;
+    view.Current = 1;
+    Set_Last_Shown(view);
+    Draw_Page(view);
   }
-  view.FirstShown = 1;
-  view.Current = 1;
-  Set_Last_Shown(view);
-  Draw_Page(view);
+  if (!readable && tell) Error_Box(CannotRead);
+  return readable;
 }
 
 void Resort(PickerView& view) {
@@ -173,10 +186,10 @@ std::optional<std::string> Input_Box(const PickerView& view, std::string_view ti
                     o.FrameBg, 2);
   console::Write_Centered(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x + PopupWidth),
                           static_cast<std::uint8_t>(view.Top), o.HotFg, o.FrameBg, title);
-  // Room for the whole initial text too: Dir + Mask may pass the limit, and is refused then
-  // rather than cut into another path.
+  // Room for more than a path may hold, so that a path typed or shown past the limit is
+  // refused whole rather than cut into another path.
   Ask_Upper(static_cast<std::uint8_t>(x + 1), static_cast<std::uint8_t>(view.Top + 1), PopupWidth - 2, "", 0, text,
-            false, std::max(PickerPathMax, text.size()));
+            false, console::MaxStringLength);
   save.Put_Back();
   if (LastEditKey == KeyEsc || LastEditKey == console::MouseRightButton) return std::nullopt;
   return Typed_Path_Bytes(initial, text);
@@ -218,10 +231,10 @@ bool Path_Fits(std::string_view path) {
   return false;
 }
 
-void Reread_Spec(PickSession& s, std::string_view spec) {
+bool Reread_Spec(PickSession& s, std::string_view spec, bool tell = true) {
   s.Spec = spec;
   Split_Spec(s.Spec, s.StartDir, s.View.Dir, s.View.Mask);
-  Read_Directory(s);
+  return Read_Directory(s, tell);
 }
 
 void Finish_With(PickSession& s, std::string path) {
@@ -470,8 +483,8 @@ void Directory_Box(PickSession& s) {
   if (!Path_Fits(spec)) return;
   const std::string oldDir = view.Dir;
   const std::string oldMask = view.Mask;
-  Reread_Spec(s, spec);
-  if (view.Count() == 0) {
+  // A folder that cannot be read lists nothing, as far as this box is concerned.
+  if (!Reread_Spec(s, spec, false) || view.Count() == 0) {
     console::Sound_Tone(EmptyListBeepHz, EmptyListBeepMs);
     view.Dir = oldDir;
     view.Mask = oldMask;

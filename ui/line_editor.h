@@ -56,7 +56,8 @@ void Draw_Prompt(std::uint8_t& x, std::uint8_t& y, std::uint8_t box, std::string
 
 // Upper-cases S (kept to 80 characters), draws the prompt and edits S in mode 2. Paths are
 // case-sensitive here, so the picker's boxes call it with Upper false: S keeps its letters
-// and the edit runs in mode 1; they pass MaxLength 128 (see Edit_Line) for long paths.
+// and the edit runs in mode 1; they pass MaxLength 255 (see Edit_Line), so that a path past
+// the 128 a path may hold is taken whole and then refused, never cut.
 void Ask_Upper(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::string_view prompt,
                std::uint8_t box, std::string& s, bool upper = true, std::size_t maxLength = 0);
 

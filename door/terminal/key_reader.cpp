@@ -1,12 +1,15 @@
 #include "door/terminal/key_reader.h"
 
 #include <initializer_list>
+#include <utility>
 
 namespace door {
 
 namespace {
 
 constexpr int Esc = 27;
+constexpr int Cr = 13;
+constexpr int Lf = 10;
 
 std::uint8_t Pop(std::deque<std::uint8_t>& bytes) {
   const std::uint8_t front = bytes.front();
@@ -62,7 +65,11 @@ std::uint8_t KeyReader::ReadKey() {
     }
     Sources_.Watch();
     const int byte = Sources_.CallerByte(IdleWaitMs);
-    if (byte >= 0) Caller_.push_back(static_cast<std::uint8_t>(byte));
+    if (byte >= 0) {
+      Caller_.push_back(static_cast<std::uint8_t>(byte));
+    } else if (AfterCr_ && ++QuietWaits_ >= FollowPolls) {
+      AfterCr_ = false;
+    }
   }
 }
 
@@ -96,6 +103,12 @@ int KeyReader::FollowingByte() {
 void KeyReader::DecodeCallerKey() {
   if (Caller_.empty()) return;
   const int byte = Pop(Caller_);
+  const bool afterCr = std::exchange(AfterCr_, false);
+  if (afterCr && (byte == Lf || byte == 0)) return;
+  if (byte == Cr) {
+    AfterCr_ = true;
+    QuietWaits_ = 0;
+  }
   const auto give = [this](std::initializer_list<int> bytes) {
     for (const int b : bytes) Decoded_.push_back(static_cast<std::uint8_t>(b));
   };

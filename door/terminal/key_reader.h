@@ -7,8 +7,10 @@
 // other byte come as they came, and so does ESC [ with nothing after it; ESC alone is 27
 // once about 100 ms passed without a further byte; 0 and a byte are an extended key, a 0
 // alone is dropped; Ctrl-A, -C, -F, -G, -R, -V and DEL are Ctrl-Left, PgDn, Ctrl-Right, Del,
-// PgUp, Ins and Del. Local keys are taken as the kit gives them (its hot keys and F1 to F10
-// already filtered out).
+// PgUp, Ins and Del. Enter from a telnet client comes as CR LF or CR NUL: an LF or NUL
+// that follows a CR (before the line was quiet for about 100 ms) is part of that Enter.
+// Local keys are taken as the kit gives them (its hot keys and F1 to F10 already filtered
+// out).
 #pragma once
 
 #include <cstdint>
@@ -55,6 +57,9 @@ class KeyReader : public doorkit::InputDriver {
   std::deque<std::uint8_t> Caller_;   // bytes as they came
   std::deque<std::uint8_t> Decoded_;  // key bytes of the caller's key under way
   bool FollowerDue_ = false;
+  // A CR was the caller's last key; counts the quiet waits since.
+  bool AfterCr_ = false;
+  int QuietWaits_ = 0;
 };
 
 }  // namespace door

@@ -13,7 +13,18 @@ constexpr int Columns = platform::PageColumns;
 
 }  // namespace
 
+bool LocalAnsi::PrintsGlyph(std::uint8_t byte) const {
+  if (State_ != State::Text) return false;
+  switch (byte) {
+    case Esc: case '\r': case '\n': case 8: case 7: case '\t':
+      return false;
+    default:
+      return true;
+  }
+}
+
 bool LocalAnsi::Put(std::uint8_t byte) {
+  EdgeWrap_ = EdgeWrap::None;
   switch (State_) {
     case State::Escape:
       State_ = State::Text;
@@ -60,6 +71,7 @@ bool LocalAnsi::Put(std::uint8_t byte) {
       MoveTo(1, Row());
       break;
     case '\n':
+      WrapPending_ = false;
       LineFeed();
       break;
     case 8:
@@ -78,22 +90,32 @@ bool LocalAnsi::Put(std::uint8_t byte) {
 }
 
 void LocalAnsi::PutGlyph(std::uint8_t byte) {
+  const bool pending = WrapPending_;
   MoveTo(Column(), Row());  // the cursor may have been set from outside
+  if (pending) {
+    Page_.CursorColumn = 1;
+    LineFeed();
+  }
   const int column = Column();
   const int row = Row();
   if (InsertMode_) {
     for (int c = Columns; c > column; --c) Page_.At(c, row) = Page_.At(c - 1, row);
   }
   Page_.At(column, row) = {byte, Attribute_};
+  EdgeWrap_ = EdgeWrap::None;
   if (column < Columns) {
     Page_.CursorColumn = column + 1;
+  } else if (DeferredWrap_) {
+    WrapPending_ = true;
   } else {
     Page_.CursorColumn = 1;
+    EdgeWrap_ = row < Rows() ? EdgeWrap::Wrapped : EdgeWrap::Scrolled;
     LineFeed();
   }
 }
 
 void LocalAnsi::MoveTo(int column, int row) {
+  WrapPending_ = false;
   Page_.CursorColumn = std::clamp(column, 1, Columns);
   Page_.CursorRow = std::clamp(row, 1, Rows());
 }

@@ -48,6 +48,20 @@ class LocalAnsi {
 
   // Drops a half-received escape sequence.
   void Reset() { State_ = State::Text; }
+  // True while an escape sequence is half received.
+  bool InSequence() const { return State_ != State::Text; }
+  // True when Put(byte) would write the byte's glyph at the cursor.
+  bool PrintsGlyph(std::uint8_t byte) const;
+
+  // What the last byte put did at the right edge: a glyph written in column 80 takes the
+  // cursor to the next row at once (and scrolls on the last row).
+  enum class EdgeWrap { None, Wrapped, Scrolled };
+  EdgeWrap LastEdgeWrap() const { return EdgeWrap_; }
+
+  // The way terminals of today wrap: a glyph written in column 80 leaves the cursor there,
+  // and only the next glyph goes on to the next row; a move, CR, LF, BS or tab forgets it.
+  // Off by default: the door's page wraps at once, as PC text screens do.
+  void SetDeferredWrap(bool on) { DeferredWrap_ = on; }
 
  private:
   enum class State { Text, Escape, Sequence };
@@ -62,6 +76,9 @@ class LocalAnsi {
   platform::TextPage& Page_;
   std::uint8_t Attribute_ = 7;
   bool InsertMode_ = false;
+  bool DeferredWrap_ = false;
+  bool WrapPending_ = false;
+  EdgeWrap EdgeWrap_ = EdgeWrap::None;
 
   State State_ = State::Text;
   std::array<int, MaxParameters> Parameters_{};

@@ -12,6 +12,7 @@ using doorkit::CallerTerminal;
 
 constexpr std::uint8_t ClearAttribute = 3;  // cyan on black: a cleared screen's colour
 constexpr char Esc = 27;
+constexpr char Cancel = 24;  // CAN: a terminal drops the escape sequence it is reading
 constexpr char AvatarPrefix = 22;
 constexpr char AvatarClear[] = {AvatarPrefix, 1, ClearAttribute, 12};
 
@@ -73,6 +74,7 @@ void MarkupDriver::AvatarStage(std::uint8_t byte) {
 }
 
 void MarkupDriver::CarryOutAvatarCommand(const std::string& command) {
+  SettleCallerCursor();
   if (command.size() == 1) {  // the lone 12
     Local_.SetInsertMode(false);
     Local_.SetAttribute(ClearAttribute);
@@ -80,6 +82,7 @@ void MarkupDriver::CarryOutAvatarCommand(const std::string& command) {
       DoSendAttribute();  // an ANSI terminal clears in its own colour
     } else {
       LastSent_ = ClearAttribute;
+      LastSentKnown_ = true;
     }
     Send(std::string_view(AvatarClear, sizeof AvatarClear));
     Local_.ClearScreen();
@@ -87,8 +90,12 @@ void MarkupDriver::CarryOutAvatarCommand(const std::string& command) {
   }
   Send(command);
   CarryOutAvatar(command, Local_);
+  NoteEdgeWrap();
   const bool setsAttribute = command[0] == AvatarPrefix && (command[1] == 1 || command[1] == 2);
-  if (setsAttribute && Terminal_ == CallerTerminal::Avatar) LastSent_ = Local_.Attribute();
+  if (setsAttribute && Terminal_ == CallerTerminal::Avatar) {
+    LastSent_ = Local_.Attribute();
+    LastSentKnown_ = true;
+  }
 }
 
 void MarkupDriver::MarkupStage(char ch) {
@@ -104,8 +111,48 @@ void MarkupDriver::MarkupStage(char ch) {
 }
 
 void MarkupDriver::Produce(std::uint8_t byte) {
+  // A glyph after one in column 80 lands at the start of the next row on both screens;
+  // anything else would act on where the caller's cursor may not be.
+  if (!CallerCursorKnown() && !Local_.PrintsGlyph(byte)) SettleCallerCursor();
   Send(std::string_view(reinterpret_cast<const char*>(&byte), 1));
-  if (Local_.Put(byte) && Terminal_ == CallerTerminal::Ansi) LastSent_ = Local_.Attribute();
+  if (Local_.Put(byte) && Terminal_ == CallerTerminal::Ansi) {
+    LastSent_ = Local_.Attribute();
+    LastSentKnown_ = true;
+  }
+  NoteEdgeWrap();
+}
+
+void MarkupDriver::NoteEdgeWrap() {
+  EdgeWrap_ = SendToCaller_ ? Local_.LastEdgeWrap() : LocalAnsi::EdgeWrap::None;
+}
+
+void MarkupDriver::SettleCallerCursor() {
+  const LocalAnsi::EdgeWrap wrap = EdgeWrap_;
+  EdgeWrap_ = LocalAnsi::EdgeWrap::None;
+  if (wrap == LocalAnsi::EdgeWrap::None) return;
+  if (Terminal_ != CallerTerminal::Plain && wrap == LocalAnsi::EdgeWrap::Wrapped) {
+    SendPosition(Local_.Column(), Local_.Row());
+    return;
+  }
+  // Whether the terminal wrapped already or waits for the next glyph, a space takes it to
+  // column 2 of the row the local page is on.
+  Produce(' ');
+  Produce(8);
+}
+
+void MarkupDriver::SendPosition(int column, int row) {
+  if (Terminal_ == CallerTerminal::Avatar) {
+    Send(AvatarMove(0, 0, column, row));
+    Local_.SetInsertMode(false);
+  } else {
+    Send(AnsiMove(0, 0, column, row));
+  }
+}
+
+void MarkupDriver::EndTextSequence() {
+  if (!Local_.InSequence()) return;
+  Send(std::string_view(&Cancel, 1));
+  Local_.Reset();
 }
 
 void MarkupDriver::RepeatCharacter(std::uint8_t ch, int count) {
@@ -113,6 +160,7 @@ void MarkupDriver::RepeatCharacter(std::uint8_t ch, int count) {
     Send(std::string{25, static_cast<char>(ch), static_cast<char>(count)});
     Local_.SetInsertMode(false);
     for (int i = 0; i < count; ++i) Local_.Put(ch);
+    NoteEdgeWrap();
     return;
   }
   for (int i = 0; i < count; ++i) Produce(ch);
@@ -183,15 +231,34 @@ void MarkupDriver::Flush() {
 }
 
 void MarkupDriver::DoSendAttribute() {
+  EndTextSequence();
   const std::uint8_t attribute = Local_.Attribute();
-  if (Terminal_ == CallerTerminal::Plain || attribute == LastSent_) return;
+  if (Terminal_ == CallerTerminal::Plain || (LastSentKnown_ && attribute == LastSent_)) return;
+  if (EdgeWrap_ == LocalAnsi::EdgeWrap::Scrolled) {
+    // The local page scrolled in the colour the caller's terminal still has; it scrolls too
+    // before the colour changes, so its new row gets the same colour.
+    Local_.SetAttribute(LastSent_);
+    SettleCallerCursor();
+    Local_.SetAttribute(attribute);
+  }
   if (Terminal_ == CallerTerminal::Avatar) {
-    Send(AvatarAttribute(LastSent_, attribute));
+    if (LastSentKnown_) {
+      Send(AvatarAttribute(LastSent_, attribute));
+    } else {
+      Send(std::string{AvatarPrefix, 1, static_cast<char>(attribute & 0x7F)});
+      if ((attribute & 0x80) != 0) Send(std::string{AvatarPrefix, 2});
+    }
     Local_.SetInsertMode(false);
-  } else {
+  } else if (LastSentKnown_) {
     Send(AnsiAttribute(LastSent_, attribute));
+  } else {
+    // From a reset the terminal shows light grey on black (attribute 7).
+    const std::string change = AnsiAttribute(7, attribute);
+    const std::string parameters = change.empty() ? "" : ";" + change.substr(2, change.size() - 3);
+    Send(std::string{Esc} + "[0" + parameters + "m");
   }
   LastSent_ = attribute;
+  LastSentKnown_ = true;
 }
 
 void MarkupDriver::DoSetForeground(int colour) {
@@ -212,11 +279,21 @@ void MarkupDriver::DoSetAttribute(std::uint8_t attribute) {
 }
 
 void MarkupDriver::DoGoTo(int column, int row) {
+  EndTextSequence();
   column = std::clamp(column, 1, platform::PageColumns);
   row = std::clamp(row, 1, Local_.Rows());
-  const int fromColumn = Local_.Column();
-  const int fromRow = Local_.Row();
+  int fromColumn = Local_.Column();
+  int fromRow = Local_.Row();
   if (column == fromColumn && row == fromRow) return;
+  if (!CallerCursorKnown() && Terminal_ != CallerTerminal::Plain) {
+    if (EdgeWrap_ == LocalAnsi::EdgeWrap::Wrapped) {
+      // No move is relative to a cursor that is not known: 0,0 leaves only the absolute ones.
+      fromColumn = fromRow = 0;
+      EdgeWrap_ = LocalAnsi::EdgeWrap::None;
+    } else {
+      SettleCallerCursor();
+    }
+  }
   switch (Terminal_) {
     case CallerTerminal::Avatar:
       Send(AvatarMove(fromColumn, fromRow, column, row));
@@ -229,17 +306,19 @@ void MarkupDriver::DoGoTo(int column, int row) {
       break;
     case CallerTerminal::Plain:
       // The plain caller's cursor moves only by what is written; rows are never gone up.
-      while (Local_.Row() < row) {
+      // Each step moves the cursor one place, so none runs longer than the page.
+      for (int i = 0; Local_.Row() < row && i < Local_.Rows(); ++i) {
         Produce('\r');
         Produce('\n');
       }
-      while (Local_.Column() < column) Produce(' ');
-      while (Local_.Column() > column) Produce(8);
+      for (int i = 0; Local_.Column() < column && i < platform::PageColumns; ++i) Produce(' ');
+      for (int i = 0; Local_.Column() > column && i < platform::PageColumns; ++i) Produce(8);
       break;
   }
 }
 
 void MarkupDriver::DoClearScreen() {
+  EndTextSequence();
   // A colon rubbed out again: the caller's screen is written to once before it clears.
   for (const std::uint8_t byte : {':', '\b', ' ', '\b'}) Produce(byte);
   Local_.SetAttribute(ClearAttribute);
@@ -251,9 +330,13 @@ void MarkupDriver::DoClearScreen() {
   } else {
     Send(std::string_view(AvatarClear, sizeof AvatarClear));
   }
+  LastSentKnown_ = true;
+  EdgeWrap_ = LocalAnsi::EdgeWrap::None;
 }
 
 void MarkupDriver::DoClearToEndOfLine() {
+  EndTextSequence();
+  if (Terminal_ != CallerTerminal::Plain) SettleCallerCursor();
   Local_.ClearToEndOfLine();
   switch (Terminal_) {
     case CallerTerminal::Avatar:
@@ -264,7 +347,7 @@ void MarkupDriver::DoClearToEndOfLine() {
       Send(std::string{Esc} + "[K");
       break;
     case CallerTerminal::Plain:
-      while (Local_.Column() < platform::PageColumns) Produce(' ');
+      for (int i = 0; Local_.Column() < platform::PageColumns && i < platform::PageColumns; ++i) Produce(' ');
       break;
   }
 }
@@ -317,6 +400,12 @@ void MarkupDriver::ClearToEndOfLine() {
 void MarkupDriver::RestoreAttribute(std::uint8_t attribute) {
   Local_.SetAttribute(attribute);
   LastSent_ = attribute;
+}
+
+void MarkupDriver::EndOfDisplayFile() {
+  EndTextSequence();
+  LastSentKnown_ = false;
+  Flush();
 }
 
 }  // namespace door

@@ -8,6 +8,15 @@
 // - "`g" or "`d" without a comma: G takes the number as the column and keeps the row; D
 //   writes the character once.
 // - A move to column or row 0 goes to 1.
+// - A glyph in column 80 leaves a caller's terminal of today at column 80 until the next
+//   glyph, while the local page wraps at once; after one, the next move is an absolute
+//   position, and a CR, LF, BS, tab, escape or AVATAR command is preceded by one (a space
+//   and a backspace for a plain caller, or after the local page scrolled: each terminal
+//   ends that at column 1 of the row below).
+// - An escape sequence a text left half sent is ended (CAN to the caller) before the
+//   driver's own moves, colours and clears, and after a display file.
+// - After a display file the caller's attribute is unknown: the next colour starts from
+//   a reset, since the file may have left reverse video, underline and the like.
 // - An AVATAR attribute command in the text also sets what an AVATAR caller is known to
 //   show, and an ANSI colour sequence what an ANSI caller shows, so the next colour change
 //   is sent when it is needed. A lone 12 (clear screen) leaves both screens in cyan.
@@ -57,6 +66,7 @@ class MarkupDriver : public doorkit::OutputDriver {
   std::uint8_t Attribute() const override { return Local_.Attribute(); }
   std::uint8_t LastSentAttribute() const { return LastSent_; }
   void RestoreAttribute(std::uint8_t attribute) override;
+  void EndOfDisplayFile() override;
 
   doorkit::CallerTerminal Terminal() const { return Terminal_; }
 
@@ -72,6 +82,15 @@ class MarkupDriver : public doorkit::OutputDriver {
 
   void Send(std::string_view bytes);
   void Flush();
+  // Ends an escape sequence the text left half sent, on both screens.
+  void EndTextSequence();
+  // Brings the caller's cursor to the local one after a glyph in column 80.
+  void SettleCallerCursor();
+  // An absolute position, whatever the caller's cursor.
+  void SendPosition(int column, int row);
+  // Notes whether the last local write wrapped at the right edge (only with a caller).
+  void NoteEdgeWrap();
+  bool CallerCursorKnown() const { return EdgeWrap_ == LocalAnsi::EdgeWrap::None; }
 
   // The operations without the flush, for use inside a chunk.
   void DoSendAttribute();
@@ -87,6 +106,10 @@ class MarkupDriver : public doorkit::OutputDriver {
   std::function<void(std::string_view)> SendToCaller_;
   std::function<void()> AfterChunk_;
   std::uint8_t LastSent_ = 7;
+  // False once a display file may have left the caller's terminal in an attribute of its own.
+  bool LastSentKnown_ = true;
+  // How the local page last wrapped at the right edge while the caller's terminal may not have.
+  LocalAnsi::EdgeWrap EdgeWrap_ = LocalAnsi::EdgeWrap::None;
   MarkupParser Markup_;
   AvatarCollector Avatar_;
   std::string Pending_;  // caller bytes of the operation under way

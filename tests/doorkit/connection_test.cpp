@@ -150,6 +150,28 @@ TEST_F(SocketDoorTest, RunProgramHandsTheLineToTheChildAndTakesItBack) {
   EXPECT_EQ(Read_File(folder_ / "stderr"), "");
 }
 
+TEST_F(SocketDoorTest, Utf8CallerGetsGlyphsAndTypesCodePage437KeysWhileAProgramHasTheLineRaw) {
+  Script = folder_ / "child.sh";
+  Write_File(Script, "#!/bin/sh\nprintf '\\311\\n'\n");
+  chmod(Script.c_str(), 0700);
+  setenv("GIVRO_CHARSET", "UTF-8", 1);
+  const pid_t pid = Start(EchoLoop);
+  unsetenv("GIVRO_CHARSET");
+  ReadUntil(sockets_[0], "<CLS>");
+  // ü typed in two pieces comes back upper-cased as Ü.
+  Send(sockets_[0], "\xc3");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Send(sockets_[0], "\xbc" "a");
+  EXPECT_EQ(ReadUntil(sockets_[0], "A"), "\xc3\x9c" "A");
+  // No key for a stray byte, a cut sequence or a character without a code page 437 code.
+  Send(sockets_[0], "\xa9\xe2" "b" "\xe2\x82\xac" "c");
+  EXPECT_EQ(ReadUntil(sockets_[0], "C"), "BC");
+  Send(sockets_[0], "r");
+  EXPECT_EQ(ReadUntil(sockets_[0], "<BACK>"), "\xc9\n<BACK>");
+  Send(sockets_[0], "q");
+  EXPECT_EQ(ExitStatus(pid), 5);
+}
+
 TEST_F(SocketDoorTest, HangupSignalDuringAProgramEndsItAndReachesTheExitPath) {
   // The program would outlast any host's patience; the signal goes to the door alone.
   Script = folder_ / "transfer.sh";

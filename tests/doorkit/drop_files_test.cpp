@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <optional>
 #include <vector>
 
 #include "tests/support/temp_folder.h"
@@ -106,7 +107,6 @@ TEST(DropFilesTest, Door32SysEmulationsAndMissingFields) {
   ASSERT_TRUE(data);
   EXPECT_EQ(data->Caller.Node, 0);
   EXPECT_EQ(data->Caller.MinutesLeft, -1);
-  EXPECT_EQ(data->Caller.Handle, "Ann");
   EXPECT_FALSE(doorkit::ParseDoor32Sys(Lines({"2", "5", "9600", "X", "1", "Ann"})));
   EXPECT_FALSE(doorkit::ParseDoor32Sys(""));
 }
@@ -179,6 +179,38 @@ TEST(DropFilesTest, ExitInfoBothLayouts) {
   EXPECT_TRUE(old->Local);  // speed 0
 
   EXPECT_FALSE(doorkit::ParseExitInfo(std::string(451, '\0')));
+}
+
+// An entry queued with an empty user name is offered to a caller whose handle is empty; a
+// format without a handle field gives the name, so that such entries do not reach everyone.
+TEST(DropFilesTest, AnEmptyHandleFieldStaysEmptyAndOnlyAFormatWithoutOneGivesTheName) {
+  std::string door32 = Door32("2", "5", "9600");
+  door32.replace(door32.find("Johnny"), 6, "");
+  std::string doorSys = DoorSys("COM1:", "GR");
+  doorSys.replace(doorSys.find("MJ"), 2, "");
+  std::string exitInfo = ExitInfoFull();
+  PutString(exitInfo, 507, 0, "");
+  std::string olderExitInfo(452, '\0');
+  PutString(olderExitInfo, 241, 3, "Sue");
+  struct Case {
+    const char* What;
+    std::optional<DropFileData> Data;
+    std::string Handle;
+  };
+  const Case cases[] = {
+      {"DOOR32.SYS", doorkit::ParseDoor32Sys(door32), ""},
+      {"DOOR.SYS", doorkit::ParseDoorSys(doorSys), ""},
+      {"EXITINFO.BBS", doorkit::ParseExitInfo(exitInfo), ""},
+      {"DOOR.SYS without its handle line", doorkit::ParseDoorSys(DoorSys("COM1:", "GR", 31)), "Mary Jones"},
+      {"the older EXITINFO.BBS", doorkit::ParseExitInfo(olderExitInfo), "Sue"},
+      {"DORINFO1.DEF", doorkit::ParseDorInfo(DorInfo("COM1", "2400", "SMITH", "1")), "ANNA SMITH"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.What);
+    ASSERT_TRUE(test.Data);
+    EXPECT_EQ(test.Data->Caller.Handle, test.Handle);
+    EXPECT_FALSE(test.Data->Caller.Name.empty());
+  }
 }
 
 TEST(DropFilesTest, ExitInfoLengthBytesAreClampedToTheirFields) {

@@ -158,11 +158,18 @@ TEST_F(RemoveFilesTest, EmptyQueueOnlySaysSo) {
   EXPECT_FALSE(Any_Temp_File());
 }
 
-TEST_F(RemoveFilesTest, RecordsPastTheListStayInTheFile) {
+// A queue longer than the list says so before the list opens, and keeps what is not listed.
+TEST_F(RemoveFilesTest, RecordsPastTheListAreToldOfAndStayInTheFile) {
   const std::vector<std::string> records = Write_Queue(257);
   Start_With_Config();
-  Keys({Space, Enter});
+  std::string box;
+  Then([&] {
+    box = Shown(13);
+    Keys({Key('x'), Space, Enter});
+  });
   manager::Remove_Files();
+  EXPECT_NE(box.find("First 255 of 257 listed; givromgr remove removes the rest - Press any key"), std::string::npos)
+      << box;
   const std::string bytes = File("GIVRO.DAT");
   ASSERT_EQ(bytes.size(), 256 * queue::QueueEntry::Bytes);
   EXPECT_EQ(bytes.substr(0, queue::QueueEntry::Bytes), records[1]);
@@ -215,6 +222,18 @@ TEST_F(RemoveFilesTest, QueueInUseShowsItsBoxAndChangesNothing) {
   unsetenv("GIVRO_LOCK_WAIT");
   EXPECT_NE(box.find("Queue in use by another program, try again"), std::string::npos) << box;
   EXPECT_EQ(File("GIVRO.DAT"), Joined(records, {1, 2}));
+}
+
+TEST_F(RemoveFilesTest, AFullListOf255SaysNothingMore) {
+  Write_Queue(255);
+  Start_With_Config();
+  std::string hint;
+  Then([&] {
+    hint = Shown(25, 2, 80);
+    Keys({Enter});
+  });
+  manager::Remove_Files();
+  EXPECT_EQ(hint, ui::Pad_Right("[SPACE/T] - Tag files  [ENTER] - Accept", 79));
 }
 
 TEST_F(RemoveFilesTest, FailingStepIsFatalAndLeavesTheQueueFile) {

@@ -108,7 +108,9 @@ const std::vector<Case> Cases = {
     {"\x1b" "e", "s12"}, {"\x1bn", "s31"}, {"\x1bO", "s18"}, {"\x1b[", "s1A"},
     {"\x1b" "1", "s78"}, {"\x1b" "8", "s7F"}, {"\x1b" "9", "s80"}, {"\x1b" "0", "s81"},
     {"\x1b-", "s82"}, {"\x1b=", "s83"}, {"\x1b\r", "s1C"},
-    {"\x1b\x1b[A", "s98"}, {"\x1b\x1b", "c1B c1B"},
+    // Esc followed at once by a key: the Esc, then the key.
+    {"\x1b\x1b[A", "c1B s48"}, {"\x1b\x1b[C", "c1B s4D"}, {"\x1b\x1b", "c1B c1B"},
+    {"\x1b\x1b[1;5C", "c1B s74"}, {"\x1b\x1bq", "c1B s10"},
     // Plain keys.
     {"\r", "c0D"}, {"\t", "c09"}, {"\x7f", "c08"}, {"\x08", "c08"}, {"\x01", "c01"},
     {"\x1a", "c1A"}, {"a", "c61"}, {" ", "c20"}, {std::string(1, '\0'), "s03"}, {"\x1bOM", "c0D"},

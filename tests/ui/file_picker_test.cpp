@@ -298,6 +298,63 @@ TEST_F(FilePickerTest, EnterOpensFoldersAndChoosesFiles) {
   }
 }
 
+TEST_F(FilePickerTest, AFolderThatCannotBeReadSaysSoAndLeadsBack) {
+  FilePickerOptions.StartLong = false;
+  const std::string here = folder_.Path();
+  const std::string sub = here + "SUB";
+  test_support::Make_Sized_File(folder_ / "X.TXT");
+  List_Folder(here);
+  const auto header_path = [] { return Trimmed(Text(7, 6, 70)); };
+  struct Case {
+    const char* What;
+    std::function<void()> Break;
+    bool AsRootToo;  // root reads every folder whatever its mode
+    BiosKey Back;
+  };
+  const Case cases[] = {
+      {"a folder gone since it was listed", [&] { std::filesystem::remove(sub); }, true, Enter},
+      {"the same, back by Alt-B", [&] { std::filesystem::remove(sub); }, true, AltB},
+      {"a folder the user may not read", [&] { chmod(sub.c_str(), 0); }, false, Enter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    if (!c.AsRootToo && geteuid() == 0) continue;
+    std::filesystem::create_directory(sub);
+    bool told = false;
+    std::string inside, back;
+    Pick("*.*", {}, {[&] {
+           c.Break();
+           test_support::Queue_Keys(device_, {Right, Enter});  // "..", SUB, X.TXT
+         },
+         [&] {
+           told = Text(13).find("Cannot read folder") != std::string::npos;
+           device_.Queue_Key(Key(' '));
+         },
+         [&] {
+           inside = header_path() + " " + Slot(0) + "|" + Slot(1);
+           device_.Queue_Key(c.Back);
+         },
+         [&] { back = header_path(); }});
+    EXPECT_TRUE(told);
+    EXPECT_EQ(inside, here + "SUB/*.* ..|");
+    EXPECT_EQ(back, here + "*.*");
+    EXPECT_EQ(status_, PickCancelled);
+    chmod(sub.c_str(), 0755);
+    std::filesystem::remove(sub);
+  }
+
+  // A folder whose entries cannot be looked at still lists ".." (nothing else to tell).
+  if (geteuid() != 0) {
+    std::filesystem::create_directory(sub);
+    test_support::Make_Sized_File(sub + "/IN.TXT");
+    chmod(sub.c_str(), 0444);
+    List_Folder(sub);
+    Pick("*.*", {}, {[&] { EXPECT_EQ(Slot(0), ".."); }});
+    List_Folder(here);
+    chmod(sub.c_str(), 0755);
+  }
+}
+
 TEST_F(FilePickerTest, AltBAtTheRootChangesNothing) {
   List_Folder("/");
   std::vector<platform::TextCell> before;
@@ -650,6 +707,37 @@ TEST_F(FilePickerTest, PathsLongerThanTheLimitAreRefused) {
          device_.Queue_Key(Key(' '));
        }});
   EXPECT_EQ(status_, PickNoCurrentDir);
+}
+
+TEST_F(FilePickerTest, ATypedPathLongerThanTheLimitIsTakenWholeAndRefused) {
+  FilePickerOptions.StartLong = false;
+  test_support::Make_Sized_File(folder_ / "A.TXT");
+  List_Folder(folder_.Path());
+  const BiosKey clear = AltD;  // empties the edited line
+  struct Case {
+    const char* What;
+    std::vector<BiosKey> Before;
+    std::string Typed;
+  };
+  const Case cases[] = {
+      {"the filename box", {}, "/" + std::string(PickerPathMax + 20, 'x')},
+      {"the filename box, just past the limit", {}, "/" + std::string(PickerPathMax, 'x')},
+      {"the directory box", {AltC, clear}, "/" + std::string(PickerPathMax + 20, 'y') + "/*.*"},
+      {"the directory box, past what it holds", {AltC, clear}, "/" + std::string(300, 'z') + "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    test_support::Queue_Keys(device_, std::span(c.Before));
+    device_.Queue_Text(c.Typed + "\r");
+    bool refused = false;
+    EXPECT_EQ(Pick("*.*", {}, {[&] {
+                refused = Text(13).find("Path too long (max 128 characters)") != std::string::npos;
+                device_.Queue_Key(Key(' '));
+              }}),
+              "");
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(status_, PickCancelled);
+  }
 }
 
 TEST_F(FilePickerTest, SpaceKeepsTheShortViewsRowsAligned) {

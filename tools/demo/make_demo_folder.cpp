@@ -1,5 +1,8 @@
 // Makes a ready door folder for trying the Manager and the door at this terminal:
 //   givro_demo FOLDER GIVRO DSZ GIVROMGR
+// or, with --sample, the sample door folder that is installed with the documentation:
+//   givro_demo --sample FOLDER DSZ
+// (GIVRO.CFG naming DSZ as the protocol driver, an empty GIVRO.DAT and WELCOME.ANS).
 // links givro, dsz and givromgr into FOLDER, writes sample files to queue under
 // FOLDER/files, a queue holding one entry for another caller, GIVRO.CFG, a welcome screen,
 // a drop file for a local call by the demo user and demo-dsz, which stands in for the
@@ -68,14 +71,14 @@ std::string SampleText(const SampleFile& sample) {
 }
 
 // An ANSI screen for rows 1 to 10; the door draws the grid below it and the menu on row 23.
-std::string WelcomeScreen() {
+std::string WelcomeScreen(const std::string& title) {
   const std::string esc = "\x1b[";
   auto at = [&](int row, int column) { return esc + std::to_string(row) + ";" + std::to_string(column) + "H"; };
   constexpr int Left = 11, Width = 60;
   std::string s = esc + "0m" + esc + "2J";
   s += at(2, Left) + esc + "1;36;44m" + "\xC9" + std::string(Width - 2, '\xCD') + "\xBB";
   const std::vector<std::pair<std::string, std::string>> lines = {
-      {"1;33", "Welcome to the GIVRO demo"},
+      {"1;33", title},
       {"0;37", ""},
       {"0;37", "The sysop queued these files for you. In Tag/Untag"},
       {"0;37", "the arrows and SPACE pick the ones you want."},
@@ -109,11 +112,30 @@ int Fail(const std::string& what) {
   return 1;
 }
 
+// The welcome screen's path is the sysop's to set once the folder is in place: the door
+// takes it as it stands in GIVRO.CFG.
+int MakeSample(const fs::path& folder, const std::string& dsz) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return Fail("cannot create " + folder.string() + ": " + error.message());
+  queue::ConfigRecord config = queue::Readable_Colors();
+  config.DszPath.Assign(dsz);
+  platform::RecordFile configFile(queue::ConfigRecord::Bytes);
+  if (configFile.Create((folder / queue::ConfigFileName).string()) != 0 || queue::Write_Config(configFile, config) != 0 ||
+      configFile.Close() != 0)
+    return Fail("cannot write GIVRO.CFG");
+  if (!WriteBytes(folder / queue::QueueFileName, "")) return Fail("cannot write GIVRO.DAT");
+  if (!WriteBytes(folder / "WELCOME.ANS", WelcomeScreen("Welcome to the GIVRO door")))
+    return Fail("cannot write WELCOME.ANS");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string_view(argv[1]) == "--sample") return MakeSample(fs::absolute(argv[2]), argv[3]);
   if (argc != 5) {
-    std::fprintf(stderr, "usage: givro_demo FOLDER GIVRO DSZ GIVROMGR\n");
+    std::fprintf(stderr, "usage: givro_demo FOLDER GIVRO DSZ GIVROMGR\n       givro_demo --sample FOLDER DSZ\n");
     return 2;
   }
   const fs::path folder = fs::absolute(argv[1]);
@@ -160,7 +182,8 @@ int main(int argc, char** argv) {
       configFile.Close() != 0)
     return Fail("cannot write GIVRO.CFG");
 
-  if (!WriteBytes(folder / "WELCOME.ANS", WelcomeScreen())) return Fail("cannot write WELCOME.ANS");
+  if (!WriteBytes(folder / "WELCOME.ANS", WelcomeScreen("Welcome to the GIVRO demo")))
+    return Fail("cannot write WELCOME.ANS");
   if (!WriteBytes(folder / "DOOR32.SYS", Door32Drop())) return Fail("cannot write DOOR32.SYS");
   if (!WriteBytes(folder / "demo-dsz", LocalReceiver)) return Fail("cannot write demo-dsz");
   fs::permissions(folder / "demo-dsz", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,

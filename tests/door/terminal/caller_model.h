@@ -1,7 +1,8 @@
 // A model of the caller's terminal: the bytes the driver sent, carried out on a page of its
 // own, so tests can check that the caller sees what the local screen shows. ANSI callers
 // read escape sequences; AVATAR and plain callers AVATAR/0+ commands (plain callers are
-// only ever sent the clear-screen one).
+// only ever sent the clear-screen one). Like the terminals callers use today, it keeps the
+// cursor in column 80 after a glyph there until the next glyph, and CAN ends a sequence.
 #pragma once
 
 #include <string>
@@ -16,7 +17,7 @@ namespace door_test {
 
 class CallerModel {
  public:
-  explicit CallerModel(doorkit::CallerTerminal terminal) : Terminal_(terminal) {}
+  explicit CallerModel(doorkit::CallerTerminal terminal) : Terminal_(terminal) { Screen_.SetDeferredWrap(true); }
 
   void Receive(std::string_view bytes) {
     for (const char ch : bytes) Receive(static_cast<std::uint8_t>(ch));
@@ -26,6 +27,10 @@ class CallerModel {
 
  private:
   void Receive(std::uint8_t byte) {
+    if (byte == 24 && !Avatar_.Collecting()) {  // CAN ends an escape sequence and shows nothing
+      Screen_.Reset();
+      return;
+    }
     if (Terminal_ == doorkit::CallerTerminal::Ansi) {
       Screen_.Put(byte);
       return;

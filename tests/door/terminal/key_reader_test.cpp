@@ -108,6 +108,12 @@ TEST(KeyReaderTest, CallerBytesBecomeKeys) {
       {{{0, Bytes({1, 3, 6, 7, 18, 22, 127})}},
        Bytes({0, 115, 0, 81, 0, 116, 0, 83, 0, 73, 0, 82, 0, 83}), 0},
       {{{0, Bytes({2, 8, 9, 13, 26, 32, 128, 255})}}, Bytes({2, 8, 9, 13, 26, 32, 128, 255}), 0},
+      // Enter from a telnet client: the LF or NUL after the CR is part of it.
+      {{{0, "\r\nx"}}, "\rx", 0},
+      {{{0, Bytes({13, 0}) + "x"}}, "\rx", 0},
+      {{{0, "\r"}, {40, "\n"}, {60, "x"}}, "\rx", 60},
+      {{{0, "\r\n\n\r\r"}}, "\r\n\r\r", 0},
+      {{{0, "\r"}, {500, Bytes({10, 0, 'x'})}}, Bytes({13, 10, 0, 'x'}), 500},  // too late
   };
   for (const auto& test : cases) {
     std::string all;

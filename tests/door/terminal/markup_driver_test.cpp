@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -458,6 +459,113 @@ TEST(MarkupChunkTest, LocalCallSendsNothingAndStillDraws) {
   EXPECT_EQ(page.Row_Text(1).substr(0, 2), "Hi");
   EXPECT_EQ(page.At(1, 1).Attr, 14);
   EXPECT_EQ(page.Row_Text(5).substr(4, 5), "there");
+}
+
+// A driver whose bytes go into a model of the caller's terminal.
+struct ModelledCaller {
+  explicit ModelledCaller(CallerTerminal terminal)
+      : Model(terminal), Driver(Page, terminal, [this](std::string_view bytes) {
+          Model.Receive(bytes);
+          Sent += bytes;
+        }) {}
+  std::string Difference(CallerTerminal terminal) const {
+    return door_test::FirstDifference(Page, Model.Page, terminal != CallerTerminal::Plain);
+  }
+
+  door_test::CallerModel Model;
+  platform::TextPage Page;
+  std::string Sent;
+  MarkupDriver Driver;
+};
+
+constexpr CallerTerminal AllTerminals[] = {CallerTerminal::Plain, CallerTerminal::Ansi, CallerTerminal::Avatar};
+
+TEST(MarkupSessionTest, AHalfSentEscapeSequenceEndsBeforeTheDriversOwnOutput) {
+  std::string welcome;
+  for (int line = 1; line <= 14; ++line) welcome += "line " + std::to_string(line) + "\r\n";
+  for (const std::string& tail : {Esc + "[", Esc, Esc + "[1;"}) {
+    for (const CallerTerminal terminal : AllTerminals) {
+      SCOPED_TRACE(Printable(tail) + " for terminal " + std::to_string(static_cast<int>(terminal)));
+      ModelledCaller caller(terminal);
+      caller.Driver.Write(welcome + tail);
+      caller.Driver.EndOfDisplayFile();
+      caller.Driver.GoTo(19, 12);  // rows are never gone up for a plain caller
+      caller.Driver.SetForeground(14);
+      caller.Driver.Write("FILE.ZIP");
+      caller.Driver.GoTo(30, 16);
+      caller.Driver.Write("more");
+      EXPECT_LT(caller.Sent.size(), welcome.size() + 200);
+      EXPECT_EQ(caller.Difference(terminal), "");
+    }
+  }
+}
+
+TEST(MarkupSessionTest, APlainMoveEndsTheSequenceTheTextLeftOpen) {
+  // As the markup driver's fuzz target found it: a go-to right after "ESC [".
+  ModelledCaller caller(CallerTerminal::Plain);
+  caller.Driver.Write(Esc + "[");
+  caller.Driver.GoTo(27, 1);
+  EXPECT_EQ(Printable(caller.Sent), Printable(Esc + "[\x18" + std::string(26, ' ')));
+  EXPECT_EQ(caller.Page.CursorColumn, 27);
+}
+
+TEST(MarkupSessionTest, TheCallersScreenFollowsTextThatEndsInColumn80) {
+  struct Case {
+    const char* What;
+    std::function<void(MarkupDriver&)> Then;
+  };
+  const std::vector<Case> cases = {
+      {"a move down", [](MarkupDriver& d) { d.GoTo(51, 13); d.Write("NEXT.ZIP"); }},
+      {"a move along the row below", [](MarkupDriver& d) { d.GoTo(5, 13); d.Write("x"); }},
+      {"a line end", [](MarkupDriver& d) { d.WriteLine(""); d.Write("after"); }},
+      {"a clear to the end of the line", [](MarkupDriver& d) { d.ClearToEndOfLine(); d.GoTo(1, 24); d.Write("y"); }},
+      {"more text", [](MarkupDriver& d) { d.Write("wraps"); d.GoTo(1, 23); d.Write("Download"); }},
+      {"a backspace", [](MarkupDriver& d) { d.Write("\b\bz"); }},
+  };
+  for (const CallerTerminal terminal : AllTerminals) {
+    for (const auto& test : cases) {
+      for (const int row : {12, 25}) {  // on the last row the local page scrolls at once
+        SCOPED_TRACE(std::string(test.What) + " on row " + std::to_string(row) + " for terminal " +
+                     std::to_string(static_cast<int>(terminal)));
+        ModelledCaller caller(terminal);
+        caller.Driver.Write("`g1,11:above");
+        caller.Driver.GoTo(51, row);
+        caller.Driver.SetForeground(14);
+        caller.Driver.Write(std::string(30, 'N'));
+        test.Then(caller.Driver);
+        EXPECT_EQ(caller.Difference(terminal), "");
+      }
+    }
+  }
+}
+
+TEST(MarkupAttributeTest, AfterADisplayFileTheNextColourStartsFromAReset) {
+  struct Case {
+    CallerTerminal Terminal;
+    std::uint8_t Attribute;
+    std::string Sent;
+  };
+  const std::vector<Case> cases = {
+      {CallerTerminal::Ansi, 0x0E, Esc + "[0;1;33m"},
+      {CallerTerminal::Ansi, 0x07, Esc + "[0m"},  // even the colour it was in before
+      {CallerTerminal::Ansi, 0x9F, Esc + "[0;1;5;44m"},
+      {CallerTerminal::Avatar, 0x0E, Bytes({22, 1, 0x0E})},
+      {CallerTerminal::Avatar, 0x9F, Bytes({22, 1, 0x1F, 22, 2})},
+      {CallerTerminal::Plain, 0x0E, ""},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(test.Terminal)) + " to " + std::to_string(test.Attribute));
+    Caller caller(test.Terminal);
+    caller.Driver.SetAttribute(7);
+    caller.Driver.Write(Esc + "[7mreversed" + Esc + "[4m");  // the welcome screen
+    caller.Driver.RestoreAttribute(7);
+    caller.Driver.EndOfDisplayFile();
+    caller.Take();
+    caller.Driver.SetAttribute(test.Attribute);
+    EXPECT_EQ(Printable(caller.Take()), Printable(test.Sent));
+    caller.Driver.SetAttribute(test.Attribute);
+    EXPECT_EQ(caller.Take(), "") << "known again";
+  }
 }
 
 TEST(MarkupSessionTest, CallerSeesWhatTheLocalScreenShows) {

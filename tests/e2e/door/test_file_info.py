@@ -1,6 +1,8 @@
 import os
 import unittest
 
+import pexpect
+
 from door_harness import MENU_EXIT, MENU_INFO, RIGHT, DoorTestCase, find_text, queue_entry
 
 
@@ -30,6 +32,21 @@ class FileInfoTest(DoorTestCase, unittest.TestCase):
                 # An extended key ends the panel; its scan code is ignored by the menu bar,
                 # which starts again on Download.
                 door.send(RIGHT)
+                door.wait_menu()
+                door.choose(MENU_EXIT)
+                self.assertEqual(door.wait_end(), 0)
+
+    def test_enter_as_a_telnet_client_sends_it_opens_the_panel_and_leaves_it_open(self):
+        self.door.write_queue([queue_entry(self.door.make_file("A.ZIP"), "DEMO USER")])
+        for enter in (b"\r\n", b"\r\x00"):
+            with self.subTest(enter=enter):
+                door = self.start()
+                door.wait_menu()
+                door.send(RIGHT * 2 + enter, pause=0.5)
+                door.expect("PRESS ANY KEY")
+                with self.assertRaises(pexpect.TIMEOUT, msg="the LF or NUL closed the panel"):
+                    door.expect("Exit", timeout=0.6)
+                door.send(b"x")
                 door.wait_menu()
                 door.choose(MENU_EXIT)
                 self.assertEqual(door.wait_end(), 0)

@@ -33,13 +33,34 @@ class StartupTest(DoorTestCase, unittest.TestCase):
         # taken for the port.
         self.configure()
         self.door.write_queue(self.queue_files(["A.ZIP"]))
-        for option, start in (("--help", "Usage: givro PORT [DROP]"), ("--version", "givro ")):
-            done = subprocess.run([self.door.file("givro"), option], cwd=self.door.path,
-                                  env=dict(os.environ, GIVRO_SYSLOG=self.door.file("GIVRO.LOG")),
-                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
-            self.assertEqual(done.returncode, 0, option)
-            self.assertTrue(done.stdout.decode().startswith(start), done.stdout)
+        cases = [(["--help"], 0, "stdout", "Usage: givro PORT [DROP]"),
+                 (["-h"], 0, "stdout", "Usage: givro PORT [DROP]"),
+                 (["--version"], 0, "stdout", "givro 1.0\n"),
+                 (["--port"], 2, "stderr", "givro: unknown option '--port'"),
+                 (["-x", "1"], 2, "stderr", "givro: unknown option '-x'"),
+                 (["--help", "1"], 2, "stderr", "givro: unknown option '--help'")]
+        for args, code, stream, start in cases:
+            with self.subTest(args=args):
+                done = subprocess.run([self.door.file("givro")] + args, cwd=self.door.path,
+                                      env=dict(os.environ, GIVRO_SYSLOG=self.door.file("GIVRO.LOG")),
+                                      stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+                self.assertEqual(done.returncode, code)
+                self.assertTrue(getattr(done, stream).decode().startswith(start), done)
+                if code == 2:
+                    self.assertIn("Usage: givro PORT [DROP]", done.stderr.decode())
         self.assertFalse(self.door.exists("GIVRO.LOG"))
+
+    def test_the_version_printed_is_the_one_the_log_line_names(self):
+        self.configure()
+        self.door.write_queue(self.queue_files(["A.ZIP"]))
+        door = self.start()
+        door.wait_menu()
+        door.choose(MENU_EXIT)
+        self.assertEqual(door.wait_end(), 0)
+        logged = re.fullmatch(r"GV: Givro v(\S+)", self.door.log_lines()[0]).group(1)
+        printed = subprocess.run([self.door.file("givro"), "--version"], capture_output=True,
+                                 stdin=subprocess.DEVNULL, timeout=10).stdout.decode()
+        self.assertEqual(printed, f"givro {logged}\n")
 
     def test_entry_under_the_handle_is_offered(self):
         self.configure()

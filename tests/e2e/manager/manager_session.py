@@ -10,7 +10,7 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from door_harness import CONFIG_RECORD, config_record, queue_entry  # noqa: E402,F401
-from tmux_session import SHELL_MARKER, TmuxSession, modes_off  # noqa: E402,F401
+from tmux_session import SHELL_MARKER, TmuxSession, modes_off, raw  # noqa: E402,F401
 
 PROGRAM = None
 

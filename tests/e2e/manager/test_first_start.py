@@ -1,6 +1,7 @@
 """A new sysop's first run of givromgr in an empty folder: the note to configure, the
 desktop and its menu bar, About, Remove Files on the empty queue, and Quit."""
 
+import glob
 import os
 
 import manager_session as ms
@@ -77,7 +78,7 @@ class FirstStart(ms.ManagerTest):
         self.assert_ended_restored(0)
         self.assertEqual(s.read("GIVRO.CFG"), bytes(ms.CONFIG_RECORD))
         self.assertEqual(s.read("GIVRO.DAT"), b"")
-        self.assertFalse(os.path.exists(s.file("GIVRODAT.TMP")))
+        self.assertEqual(glob.glob(s.file("GIVRODAT*")), [])
 
 
 if __name__ == "__main__":

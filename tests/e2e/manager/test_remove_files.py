@@ -1,6 +1,7 @@
 """Files > Remove Files on a queue of five entries: the list as the sysop reads it,
 tagging with Space and T, and the queue rewritten without the tagged entries."""
 
+import glob
 import os
 
 import manager_session as ms
@@ -91,7 +92,7 @@ class RemoveFiles(ms.ManagerTest):
         self.assertEqual(s.read("GIVRO.DAT"), survivors)
         # An unchanged configuration is written back with the bytes it was read with.
         self.assertEqual(s.read("GIVRO.CFG"), CONFIG)
-        self.assertFalse(os.path.exists(s.file("GIVRODAT.TMP")))
+        self.assertEqual(glob.glob(s.file("GIVRODAT*")), [])
 
 
 if __name__ == "__main__":

@@ -109,6 +109,31 @@ class WaysOut(ms.ManagerTest):
         s.keys("Down")
         s.wait_item("Main", "About")
 
+    def test_ctrl_c_or_esc_leaves_a_small_terminal_as_sigint_does(self):
+        for key in ("C-c", "Escape"):
+            with self.subTest(key):
+                s = self.start(ms.TOO_SMALL, columns=70, rows=20)
+                s.keys("Down", "Enter")  # nothing else does anything there
+                s.keys(key)
+                self.assert_ended_restored(128 + signal.SIGINT)
+                self.assertEqual(s.read("GIVRO.CFG"), CONFIG)
+                self.assertEqual(sorted(os.listdir(self.folder)), ["GIVRO.CFG", "GIVRO.DAT"])
+
+    def test_esc_followed_at_once_by_an_arrow_is_the_esc_then_the_arrow(self):
+        s = self.start("Main")
+        s.wait_desktop()
+        s.keys("Down")
+        s.wait_item("Main", "About")
+        s.keys("Down")
+        s.wait_item("Main", "Quit")
+        self.open_quit(s)
+        s.keys(*ms.raw(b"\x1b\x1b[C"))  # as a fast typist or a paste sends them
+        s.wait_item("Files", "Add Files")
+        self.assertNotIn("Are you sure?", s.screen())
+        s.keys("Escape")
+        s.wait_desktop()
+        self.assertEqual(s.read("GIVRO.CFG"), CONFIG)
+
 
 if __name__ == "__main__":
     ms.main()

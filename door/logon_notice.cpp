@@ -1,0 +1,84 @@
+#include "door/logon_notice.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string_view>
+
+#include "door/door_main.h"
+#include "door/terminal/markup_driver.h"
+#include "doorkit/doorkit.h"
+#include "platform/file_names.h"
+#include "platform/record_file.h"
+#include "platform/text_page.h"
+#include "queue/caller_match.h"
+#include "queue/queue_lock.h"
+#include "queue/records.h"
+
+namespace door {
+namespace {
+
+constexpr std::uint8_t LightGreyOnBlack = 0x07;
+
+// In a local call the sysop's terminal is standard output: a screen of its own for one line
+// would be gone again as soon as the notice ends.
+void WriteToStandardOutput(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// Problems are the sysop's: logged, never shown to the caller, and the logon goes on.
+[[noreturn]] void EndQuietly(std::string_view logged) {
+  doorkit::Log(logged);
+  doorkit::End(0);
+}
+
+}  // namespace
+
+std::string NoticeText(unsigned long long waiting) {
+  return "You have " + std::to_string(waiting) + " file(s) waiting for you.";
+}
+
+void RunLogonNotice(int argc, char** argv) {
+  doorkit::Startup(argc, argv, {.ClearScreen = false, .LocalTerminal = false});
+  const std::string& folder = doorkit::DoorDirectory();
+  queue::ConfigRecord config;
+  if (!ReadConfig(folder, config)) EndQuietly("GV: Couldn't read config file!");
+  platform::RecordFile queueFile(queue::QueueEntry::Bytes);
+  if (queueFile.Open_For_Reading(platform::Existing_Name(folder, queue::QueueFileName)) != 0)
+    EndQuietly("GV: Couldn't open data file!");
+
+  std::uint64_t waiting = 0;
+  {
+    using namespace std::chrono_literals;
+    queue::QueueLock lock;
+    // As the door reads it: a lock file that cannot be had at all does not stop the count.
+    if (lock.Acquire(folder, queue::LockKind::Shared, queue::Lock_Wait(10s)) == queue::LockOutcome::Busy)
+      EndQuietly("GV: Data file in use, gave up waiting");
+    const doorkit::CallerInfo& caller = doorkit::Caller();
+    if (queue::Count_Waiting(queueFile, caller.Name, caller.Handle, waiting) != 0)
+      EndQuietly("GV: Error reading data file");
+  }
+  if (waiting == 0) doorkit::End(0);
+
+  platform::TextPage page(25);
+  MarkupDriver driver(page, doorkit::Caller().Terminal, [](std::string_view bytes) {
+    if (doorkit::IsLocalCall()) {
+      WriteToStandardOutput(bytes);
+    } else {
+      doorkit::SendToCaller(bytes);
+    }
+  });
+  driver.SetAttribute(static_cast<std::uint8_t>((config.TextColor.Bg & 7) << 4 | (config.TextColor.Fg & 15)));
+  driver.WriteLine(NoticeText(waiting));
+  // What the host writes next is not left in the notice's colours.
+  driver.SetAttribute(LightGreyOnBlack);
+  doorkit::End(0);
+}
+
+}  // namespace door

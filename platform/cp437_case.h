@@ -1,0 +1,14 @@
+// Code page 437 case mapping, shared by the door's name match, the kit and the queue tools:
+// a-z and the eight accented letters that have a capital on the page (ü é ä å ç æ ö ñ).
+// Every other byte stays as it is.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+std::string Upper_Case_437(std::string_view text);
+std::string Lower_Case_437(std::string_view text);
+
+}  // namespace platform

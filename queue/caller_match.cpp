@@ -1,0 +1,55 @@
+#include "queue/caller_match.h"
+
+#include <string>
+
+#include "platform/cp437_case.h"
+#include "platform/record_blocks.h"
+
+namespace queue {
+
+CallerMatch::CallerMatch(std::string_view name, std::string_view handle)
+    : Name_(platform::Upper_Case_437(name)), Handle_(platform::Upper_Case_437(handle)) {}
+
+// The mapping keeps every length, so a name of another length can never match.
+bool CallerMatch::Match(std::string_view user) const {
+  if (user.size() != Name_.size() && user.size() != Handle_.size()) return false;
+  const std::string upper = platform::Upper_Case_437(user);
+  return upper == Name_ || upper == Handle_;
+}
+
+bool Entry_Matches_Caller(const QueueEntry& entry, std::string_view name, std::string_view handle) {
+  return CallerMatch(name, handle).Match(entry.UserName.View());
+}
+
+bool Has_Control_Character(std::string_view path) {
+  for (const char c : path)
+    if (static_cast<unsigned char>(c) < 32) return true;
+  return false;
+}
+
+bool Is_Offered_To_Caller(const QueueEntry& entry, std::string_view name, std::string_view handle) {
+  // An entry with an empty path would read as a free slot of the offer table.
+  return entry.FileName.Len != 0 && !Has_Control_Character(entry.FileName.View()) &&
+         Entry_Matches_Caller(entry, name, handle);
+}
+
+int Count_Waiting(platform::RecordFile& queueFile, std::string_view name, std::string_view handle,
+                  std::uint64_t& count) {
+  count = 0;
+  std::uint64_t records = 0;
+  if (const int error = queueFile.Size(records)) return error;
+  platform::RecordReader reader(queueFile);
+  if (const int error = reader.Seek(0)) return error;
+  const CallerMatch caller(name, handle);
+  std::span<const std::uint8_t> held;
+  for (std::uint64_t n = 0; n < records; ++n) {
+    if (const int error = reader.Read_In_Place(held)) return error;
+    const std::span<const std::uint8_t, QueueEntry::Bytes> raw(held.data(), QueueEntry::Bytes);
+    const std::string_view path = Queued_File_Name(raw);
+    // As Is_Offered_To_Caller, from the record's bytes.
+    if (!path.empty() && !Has_Control_Character(path) && caller.Match(Queued_User_Name(raw))) ++count;
+  }
+  return 0;
+}
+
+}  // namespace queue

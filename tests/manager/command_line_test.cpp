@@ -1,0 +1,256 @@
+// givromgr's sub-commands on real files in a fresh door folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "manager/command_line.h"
+#include "platform/file_faults.h"
+#include "queue/records.h"
+#include "tests/support/foreign_lock.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+struct Ran {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+queue::QueueBytes Entry(const std::string& path, const std::string& user, bool deleteAfterSent = false,
+                        bool canUntag = true) {
+  queue::QueueEntry entry{};
+  entry.FileName.Assign(path);
+  entry.UserName.Assign(user);
+  entry.DeleteAfterSent = deleteAfterSent;
+  entry.CanUntag = canUntag;
+  return queue::Encode_Queue_Entry(entry);
+}
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Clear_File_Faults();
+    setenv("GIVRO_LOCK_WAIT", "0.3", 1);
+    char buffer[4096];
+    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+    oldFolder_ = buffer;
+    ASSERT_EQ(chdir(files_.Path().c_str()), 0);
+    std::filesystem::create_directory(files_ / "sub");
+    for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP", "sub/D.ZIP", "-dash"}) test_support::Write_File(files_ / name, "x");
+  }
+  void TearDown() override {
+    platform::Clear_File_Faults();
+    unsetenv("GIVRO_LOCK_WAIT");
+    if (chdir(oldFolder_.c_str()) != 0) std::abort();
+  }
+
+  // The command with --dir naming the door folder in front.
+  Ran Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--dir", door_.Path()});
+    return Run_Bare(args);
+  }
+  static Ran Run_Bare(const std::vector<std::string>& args) {
+    manager::CommandStreams streams;
+    Ran ran;
+    ran.Status = manager::Run_Command_Line(args, streams);
+    ran.Out = streams.Out;
+    ran.Err = streams.Err;
+    return ran;
+  }
+
+  std::string Queue() const { return test_support::Read_File(door_ / "GIVRO.DAT"); }
+  void Write_Queue(const std::string& bytes) const { test_support::Write_File(door_ / "GIVRO.DAT", bytes); }
+  std::string File(const std::string& name) const { return files_ / name; }
+
+  test_support::TempFolder door_;
+  test_support::TempFolder files_;  // the current folder, holding the files to queue
+
+ private:
+  std::string oldFolder_;
+};
+
+std::string Str(const queue::QueueBytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
+TEST_F(CommandLineTest, AddQueuesAbsolutePathsForTheUpperCasedNameAndListShowsThem) {
+  ASSERT_EQ(Run({"add", "--user", "joe bloggs", "A.ZIP", "sub/../B.ZIP"}).Status, 0);
+  ASSERT_EQ(Run({"add", "--user=josé", "--delete-after-sent", "--no-untag", "--", "-dash"}).Status, 0);
+  EXPECT_EQ(Queue(), Str(Entry(File("A.ZIP"), "JOE BLOGGS")) + Str(Entry(File("B.ZIP"), "JOE BLOGGS")) +
+                         Str(Entry(File("-dash"), "JOS\x82", true, false)));
+
+  const Ran list = Run({"list"});
+  EXPECT_EQ(list.Status, 0);
+  EXPECT_EQ(list.Out, "1\tJOE BLOGGS\t0\t1\t" + File("A.ZIP") + "\n2\tJOE BLOGGS\t0\t1\t" + File("B.ZIP") +
+                          "\n3\tJOSé\t1\t0\t" + File("-dash") + "\n");
+  EXPECT_EQ(list.Err, "");
+}
+
+TEST_F(CommandLineTest, ListEscapesWhatWouldBreakALineAndAnEmptyQueueListsNothing) {
+  Write_Queue("");
+  EXPECT_EQ(Run({"list"}).Out, "");
+  EXPECT_EQ(Run({"list", "--json"}).Out, "[]\n");
+  Write_Queue(Str(Entry("/f/a\tb\\c", "\x01U")));
+  EXPECT_EQ(Run({"list"}).Out, "1\t☺U\t0\t1\t/f/a\\x09b\\\\c\n");
+  EXPECT_EQ(Run({"list", "--json"}).Out,
+            "[\n  {\"index\": 1, \"file\": \"/f/a\\u0009b\\\\c\", \"user\": \"☺U\", \"delete_after_sent\": false, "
+            "\"can_untag\": true}\n]\n");
+}
+
+TEST_F(CommandLineTest, UsageErrorsExitWith2AndTouchNothing) {
+  Write_Queue(Str(Entry("/f/A.ZIP", "JOE")));
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, "a command is needed"},
+      {{"frob"}, "unknown command 'frob'"},
+      {{"list", "--frob"}, "unknown option '--frob'"},
+      {{"list", "extra"}, "list takes no operand"},
+      {{"add", "--json", "--user", "X", "A.ZIP"}, "option --json does not go with add"},
+      {{"list", "--json=yes"}, "option --json takes no value"},
+      {{"add", "A.ZIP"}, "add needs --user NAME"},
+      {{"add", "--user", "X"}, "add needs at least one FILE"},
+      {{"add", "--user", "X", "--user", "Y", "A.ZIP"}, "option --user is given twice"},
+      {{"remove", "--user"}, "option --user needs a value"},
+      {{"remove", "--file", "A.ZIP"}, "remove needs --user NAME"},
+      {{"waiting"}, "waiting needs one NAME"},
+      {{"waiting", "A", "B"}, "waiting needs one NAME"},
+  };
+  for (const auto& [args, reason] : cases) {
+    const Ran ran = Run(args);
+    SCOPED_TRACE(ran.Err);
+    EXPECT_EQ(ran.Status, 2);
+    EXPECT_EQ(ran.Err.rfind("givromgr: " + reason, 0), 0u);
+    EXPECT_NE(ran.Err.find("givromgr [--dir DIR] waiting NAME"), std::string::npos);
+    EXPECT_EQ(ran.Out, "");
+  }
+  EXPECT_EQ(Run_Bare({"--dir", "", "list"}).Status, 2);
+  EXPECT_EQ(Queue(), Str(Entry("/f/A.ZIP", "JOE")));
+}
+
+TEST_F(CommandLineTest, RefusedValuesExitWith1WithOneLineAndQueueNothing) {
+  const std::string before = Str(Entry("/f/A.ZIP", "JOE"));
+  Write_Queue(before);
+  // 128 bytes of path fit, 129 do not; so for 35 and 36 characters of name.
+  const std::string name128 = std::string(128 - files_.Path().size(), 'n');
+  test_support::Write_File(files_ / name128, "x");
+  test_support::Write_File(files_ / (name128 + "x"), "x");
+  test_support::Write_File(files_ / "bad\nname", "x");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"add", "--user", "X", "A.ZIP", "MISSING.ZIP"}, "MISSING.ZIP: No such file or directory; nothing queued"},
+      {{"add", "--user", "X", "sub"}, "sub: not a regular file; nothing queued"},
+      {{"add", "--user", "X", "A.ZIP", name128 + "x"}, "the path is 129 bytes long; the queue holds 128 at most"},
+      {{"add", "--user", "X", "bad\nname"}, "the path holds a control character"},
+      {{"add", "--user", std::string(36, 'u'), "A.ZIP"}, "the user name is 36 characters long; the queue holds 35"},
+      {{"add", "--user", "5 €", "A.ZIP"}, "the user name holds '€', which code page 437 has no letter for"},
+      {{"add", "--user", "a\tb", "A.ZIP"}, "the user name holds a control character"},
+      {{"waiting", std::string(36, 'u')}, "the user name is 36 characters long"},
+  };
+  for (const auto& [args, reason] : cases) {
+    const Ran ran = Run(args);
+    SCOPED_TRACE(ran.Err);
+    EXPECT_EQ(ran.Status, 1);
+    EXPECT_NE(ran.Err.find(reason), std::string::npos);
+    EXPECT_EQ(ran.Err.find('\n'), ran.Err.size() - 1);
+  }
+  EXPECT_EQ(Queue(), before);
+  EXPECT_EQ(Run({"add", "--user", std::string(35, 'u'), name128}).Status, 0);
+  EXPECT_EQ(Queue(), before + Str(Entry(File(name128), std::string(35, 'U'))));
+
+  EXPECT_EQ(Run_Bare({"--dir", files_ / "none", "list"}).Err, "givromgr: " + (files_ / "none") + ": No such file or directory\n");
+  EXPECT_EQ(Run_Bare({"--dir", File("A.ZIP"), "list"}).Err, "givromgr: " + File("A.ZIP") + ": not a folder\n");
+}
+
+TEST_F(CommandLineTest, WithoutAQueueFileReadersFailAndAddCreatesIt) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"list"}, {"waiting", "X"}, {"remove", "--user", "X"}}) {
+    const Ran ran = Run(args);
+    EXPECT_EQ(ran.Status, 1) << args[0];
+    EXPECT_EQ(ran.Err, "givromgr: there is no queue file GIVRO.DAT in " + door_.Path() + "\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(door_ / "GIVRO.DAT"));
+  EXPECT_EQ(Run({"add", "--user", "X", "A.ZIP"}).Status, 0);
+  EXPECT_EQ(Queue(), Str(Entry(File("A.ZIP"), "X")));
+}
+
+// A full disk in the middle of a batch: the file goes back to what it held.
+TEST_F(CommandLineTest, AFailingWriteTakesTheWholeBatchBack) {
+  const std::string before = Str(Entry("/f/A.ZIP", "JOE"));
+  Write_Queue(before);
+  platform::Fail_File_Step(platform::FileStep::Write, 2, 0, "GIVRO.DAT");
+  const Ran ran = Run({"add", "--user", "X", "A.ZIP", "B.ZIP", "C.ZIP"});
+  EXPECT_EQ(ran.Status, 1);
+  EXPECT_NE(ran.Err.find("cannot write"), std::string::npos) << ran.Err;
+  EXPECT_EQ(Queue(), before);
+}
+
+TEST_F(CommandLineTest, WaitingAndRemoveGoByTheDoorsMatchRule) {
+  Write_Queue(Str(Entry(File("A.ZIP"), "JOS\x82")) + Str(Entry(File("B.ZIP"), "JOS\x90")) +
+              Str(Entry(File("A.ZIP"), "JOSE")) + Str(Entry("", "JOS\x82")) + Str(Entry("/f/x\ny", "JOS\x82")) +
+              Str(Entry(File("A.ZIP"), "JOS\x82 ")));
+  // Small é and capital É are one letter to the door; an empty path or a control character
+  // is never offered, and a trailing blank is another name.
+  EXPECT_EQ(Run({"waiting", "josé"}).Out, "2\n");
+  EXPECT_EQ(Run({"waiting", "Nobody"}).Out, "0\n");
+  const Ran removed = Run({"remove", "--user", "JOSÉ", "--file", "sub/../A.ZIP"});
+  EXPECT_EQ(removed.Status, 0);
+  EXPECT_EQ(removed.Out, "1\n");
+  EXPECT_EQ(Run({"remove", "--user", "josé"}).Out, "3\n");
+  EXPECT_EQ(Queue(), Str(Entry(File("A.ZIP"), "JOSE")) + Str(Entry(File("A.ZIP"), "JOS\x82 ")));
+  EXPECT_EQ(Run({"remove", "--user", "josé"}).Out, "0\n");
+}
+
+TEST_F(CommandLineTest, AQueueOf1000Entries) {
+  std::string bytes;
+  for (int i = 1; i <= 1000; ++i) bytes += Str(Entry("/f/F" + std::to_string(i), i % 2 ? "ODD" : "EVEN"));
+  Write_Queue(bytes);
+  const Ran list = Run({"list"});
+  EXPECT_EQ(std::count(list.Out.begin(), list.Out.end(), '\n'), 1000);
+  EXPECT_NE(list.Out.find("\n1000\tEVEN\t0\t1\t/f/F1000\n"), std::string::npos);
+  EXPECT_EQ(Run({"waiting", "odd"}).Out, "500\n");
+  EXPECT_EQ(Run({"remove", "--user", "ODD"}).Out, "500\n");
+  std::string even;
+  for (int i = 2; i <= 1000; i += 2) even += Str(Entry("/f/F" + std::to_string(i), "EVEN"));
+  EXPECT_EQ(Queue(), even);
+  EXPECT_EQ(Run({"add", "--user", "ODD", "A.ZIP"}).Status, 0);
+  EXPECT_EQ(Queue(), even + Str(Entry(File("A.ZIP"), "ODD")));
+}
+
+TEST_F(CommandLineTest, ALockHeldElsewhereIsWaitedForThenGivenUpWithNothingChanged) {
+  const std::string before = Str(Entry(File("A.ZIP"), "JOE"));
+  Write_Queue(before);
+  {
+    test_support::ForeignLock held(door_ / "GIVRO.LCK");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"add", "--user", "JOE", "B.ZIP"}, {"remove", "--user", "JOE"}, {"list"}}) {
+      const auto start = std::chrono::steady_clock::now();
+      const Ran ran = Run(args);
+      EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+      EXPECT_EQ(ran.Status, 1) << args[0];
+      EXPECT_NE(ran.Err.find("is in use by another program"), std::string::npos) << ran.Err;
+      EXPECT_EQ(ran.Out, "");
+    }
+  }
+  EXPECT_EQ(Queue(), before);
+  {
+    // Readers share the lock with a door that reads.
+    test_support::ForeignLock reading(door_ / "GIVRO.LCK", F_RDLCK);
+    EXPECT_EQ(Run({"waiting", "joe"}).Out, "1\n");
+  }
+  // Let go within the wait: the change goes through.
+  setenv("GIVRO_LOCK_WAIT", "5", 1);
+  auto held = std::make_unique<test_support::ForeignLock>(door_ / "GIVRO.LCK");
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    held.reset();
+  });
+  const Ran ran = Run({"add", "--user", "JOE", "B.ZIP"});
+  release.join();
+  EXPECT_EQ(ran.Status, 0) << ran.Err;
+  EXPECT_EQ(Queue(), before + Str(Entry(File("B.ZIP"), "JOE")));
+}
+
+}  // namespace
