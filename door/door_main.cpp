@@ -141,11 +141,10 @@ void RunDoor(int argc, char** argv) {
   {
     queue::QueueLock lock;
     LockQueueForReading(lock);
-    if (!HasCallerEntry(door.QueueFile, caller)) {
+    if (!LoadCallerEntries(door.QueueFile, caller, *door.Offers)) {
       doorkit::Log("GV: Terminating, no files found for " + caller.Name);
       EndDoor();
     }
-    LoadOfferTable(door.QueueFile, caller, *door.Offers);
   }
 
   doorkit::ShowDisplayFile(door.Config.AnsiPath.Str(), "", false);

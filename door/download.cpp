@@ -159,12 +159,19 @@ void CleanUpQueue(platform::RecordFile& queueFile, const OfferTable& table, cons
     leavingSlots.push_back(&slot);
   }
 
+  // Only the files this clean-up may delete need to be looked for among the entries that stay.
+  std::unordered_set<std::string_view> deletable;
+  if (MayDeleteFiles(delivery))
+    for (const OfferSlot* slot : leavingSlots)
+      if (slot->Entry().DeleteAfterSent) deletable.insert(slot->FileName);
   std::unordered_set<std::string> stillQueued;
   queue::Removal removal;
   removal.Leaving = leaving;
-  removal.On_Kept = [&stillQueued](const queue::QueueBytes& raw) {
-    stillQueued.insert(queue::Decode_Queue_Entry(raw).FileName.Str());
-  };
+  if (!deletable.empty())
+    removal.On_Kept = [&deletable, &stillQueued](const queue::QueueBytes& raw) {
+      const std::string_view name = queue::Queued_File_Name(raw);
+      if (deletable.contains(name)) stillQueued.emplace(name);
+    };
   removal.On_Read_Failure = [](std::uint64_t, int) {
     doorkit::Log("GV: Error deleting record");
     return queue::ReadFailure::Skip;

@@ -8,11 +8,11 @@
 
 namespace door {
 
-// Reading the queue file at start-up.
+// Reading the queue file at start-up: its size, the seek to its start, a read before the
+// caller's first entry and a read after it.
 inline constexpr std::uint16_t SiteScanSize = 0x0110;
 inline constexpr std::uint16_t SiteScanSeek = 0x0111;
 inline constexpr std::uint16_t SiteScanRead = 0x0112;
-inline constexpr std::uint16_t SiteLoadSize = 0x0120;
 inline constexpr std::uint16_t SiteLoadRead = 0x0122;
 // Closing the file list for the transfer.
 inline constexpr std::uint16_t SiteFileListClose = 0x0301;

@@ -2,6 +2,7 @@
 
 #include "door/fatal_sites.h"
 #include "platform/fatal_stop.h"
+#include "platform/record_blocks.h"
 #include "queue/caller_match.h"
 #include "queue/queue_rewrite.h"
 
@@ -35,40 +36,37 @@ bool EntryMatchesCaller(const queue::QueueEntry& entry, const doorkit::CallerInf
   return queue::Entry_Matches_Caller(entry, caller.Name, caller.Handle);
 }
 
-bool HasCallerEntry(platform::RecordFile& queueFile, const doorkit::CallerInfo& caller) {
-  const std::uint64_t records = RecordCount(queueFile, SiteScanSize);
-  platform::Fatal_If(queueFile.Seek(0), SiteScanSeek);
-  queue::QueueEntry entry;
-  for (std::uint64_t n = 0; n < records; ++n) {
-    platform::Fatal_If(queue::Read_Entry(queueFile, entry), SiteScanRead);
-    if (EntryMatchesCaller(entry, caller)) return true;
-  }
-  return false;
-}
-
 bool HasControlCharacter(std::string_view path) { return queue::Has_Control_Character(path); }
 
-void LoadOfferTable(platform::RecordFile& queueFile, const doorkit::CallerInfo& caller, OfferTable& table) {
+bool LoadCallerEntries(platform::RecordFile& queueFile, const doorkit::CallerInfo& caller, OfferTable& table) {
   table.fill(OfferSlot{});
-  if (queueFile.Seek(0) != 0) return;
-  const std::uint64_t records = RecordCount(queueFile, SiteLoadSize);
+  const std::uint64_t records = RecordCount(queueFile, SiteScanSize);
+  platform::RecordReader reader(queueFile);
+  platform::Fatal_If(reader.Seek(0), SiteScanSeek);
+  const queue::CallerMatch names(caller.Name, caller.Handle);
+  bool found = false;
   int filled = 0;
-  queue::QueueBytes raw;
+  std::span<const std::uint8_t> held;
   for (std::uint64_t n = 0; n < records && filled < OfferSlotCount; ++n) {
-    platform::Fatal_If(queueFile.Read(raw), SiteLoadRead);
-    const queue::QueueEntry entry = queue::Decode_Queue_Entry(raw);
+    // A read that fails before the caller's first entry ends the search for one; after it, the loading.
+    platform::Fatal_If(reader.Read_In_Place(held), found ? SiteLoadRead : SiteScanRead);
+    const std::span<const std::uint8_t, queue::QueueEntry::Bytes> raw(held.data(), queue::QueueEntry::Bytes);
+    if (!names.Match(queue::Queued_User_Name(raw))) continue;
+    found = true;
+    const std::string_view path = queue::Queued_File_Name(raw);
     // An entry with an empty path would read as a free slot and break the table's order.
-    if (!EntryMatchesCaller(entry, caller) || entry.FileName.Len == 0) continue;
-    if (HasControlCharacter(entry.FileName.View())) {
-      doorkit::Log("GV: Not offered, control character in file name: " + CaretForm(entry.FileName.View()));
+    if (path.empty()) continue;
+    if (HasControlCharacter(path)) {
+      doorkit::Log("GV: Not offered, control character in file name: " + CaretForm(path));
       continue;
     }
     OfferSlot& slot = table[static_cast<std::size_t>(filled++)];
-    slot.FileName = entry.FileName.Str();
+    slot.FileName = std::string(path);
     slot.RecordNo = n;
-    slot.Record = raw;
+    std::copy(raw.begin(), raw.end(), slot.Record.begin());
     slot.Tagged = 1;
   }
+  return found;
 }
 
 int LoadedCount(const OfferTable& table) {

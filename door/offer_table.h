@@ -39,10 +39,12 @@ bool EntryMatchesCaller(const queue::QueueEntry& entry, const doorkit::CallerInf
 // driver's file list it would end early or add a line, so such an entry is not offered.
 bool HasControlCharacter(std::string_view path);
 
-// Each ends the program through the fatal I/O stop when the queue file cannot be read.
-// The caller holds the queue's lock, shared, while they read.
-bool HasCallerEntry(platform::RecordFile& queueFile, const doorkit::CallerInfo& caller);
-void LoadOfferTable(platform::RecordFile& queueFile, const doorkit::CallerInfo& caller, OfferTable& table);
+// One pass over the queue file from its start: fills the table with the first 30 of the
+// caller's entries that can be offered, all tagged (an entry without a path, or with a
+// control character in it, is passed over), and tells whether any entry was queued for the
+// caller at all. Ends the program through the fatal I/O stop when the file cannot be read.
+// The caller holds the queue's lock, shared, while it reads.
+bool LoadCallerEntries(platform::RecordFile& queueFile, const doorkit::CallerInfo& caller, OfferTable& table);
 
 int LoadedCount(const OfferTable& table);
 bool IsOffered(const OfferTable& table, std::uint64_t recordNo);

@@ -35,6 +35,19 @@ struct DirSearch {
 // without a stat each.
 enum class SearchKeep : std::uint8_t { Admitted, PlainFolders };
 
+// One of several searches of a folder made with a single reading of it.
+struct SearchRequest {
+  std::string_view Mask;
+  std::uint8_t Attr = 0;
+  SearchKeep Keep = SearchKeep::Admitted;
+};
+
+// Reads Folder once and fills Searches, one per request in the same order, with what
+// Find_First would find for each request; Find_Next steps through each. Returns 0, or
+// DosPathNotFound (3) when Folder cannot be read (Searches are then empty).
+int Find_All(const std::string& folder, const std::vector<SearchRequest>& requests,
+             std::vector<DirSearch>& searches);
+
 // Starts a search of Folder (with or without a trailing '/'; empty is the current folder)
 // for names matching Mask whose attributes Attr admits. Returns 0 and the first entry,
 // DosNoMoreFiles (18) when nothing matches, or DosPathNotFound (3) when Folder cannot be read.

@@ -21,7 +21,6 @@ struct ArmedFault {
 
 struct FaultState {
   std::vector<ArmedFault> Armed;
-  std::array<int, FileStepCount> Calls{};
   bool Fired = false;
 };
 
@@ -53,6 +52,8 @@ int Natural_Error(FileStep step) {
 
 }  // namespace
 
+constinit FileFaultCounts FaultCounts;
+
 const char* File_Step_Name(FileStep step) {
   static constexpr const char* names[FileStepCount] = {
       "open", "create", "read", "write", "seek", "close", "delete", "rename", "flush", "size"};
@@ -62,23 +63,27 @@ const char* File_Step_Name(FileStep step) {
 void Fail_File_Step(FileStep step, int occurrence, int dosError, std::string pathPart) {
   State().Armed.push_back(ArmedFault{step, occurrence - 1, dosError == 0 ? Natural_Error(step) : dosError,
                                      std::move(pathPart)});
+  FaultCounts.Armed = static_cast<int>(State().Armed.size());
 }
 
-void Clear_File_Faults() { State() = FaultState{}; }
+void Clear_File_Faults() {
+  State() = FaultState{};
+  FaultCounts = FileFaultCounts{};
+}
 
 bool File_Fault_Fired() { return State().Fired; }
 
-int File_Step_Calls(FileStep step) { return State().Calls[static_cast<int>(step)]; }
+int File_Step_Calls(FileStep step) { return FaultCounts.Calls[static_cast<int>(step)]; }
 
-int Check_File_Fault(FileStep step, const std::string& path) {
+int Check_Armed_File_Fault(FileStep step, const std::string& path) {
   FaultState& state = State();
-  ++state.Calls[static_cast<int>(step)];
   for (auto it = state.Armed.begin(); it != state.Armed.end(); ++it) {
     if (it->Step != step) continue;
     if (!it->PathPart.empty() && path.find(it->PathPart) == std::string::npos) continue;
     if (it->CallsLeft-- > 0) continue;
     const int error = it->DosError;
     state.Armed.erase(it);
+    FaultCounts.Armed = static_cast<int>(state.Armed.size());
     state.Fired = true;
     if (error == KillProcess) raise(SIGKILL);
     return Note_File_Failure(step, path, Errno_For(error), error);

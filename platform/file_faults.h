@@ -2,6 +2,7 @@
 // failure paths run without a broken disk. Production code never arms it.
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace platform {
@@ -29,7 +30,21 @@ bool File_Fault_Fired();
 // Calls of Step since the last Clear_File_Faults, whether they failed or not.
 int File_Step_Calls(FileStep step);
 
+// What Check_File_Fault looks at on every call, kept where it can be read without a call:
+// passes over many records check once per record.
+struct FileFaultCounts {
+  int Armed = 0;
+  std::array<int, FileStepCount> Calls{};
+};
+extern constinit FileFaultCounts FaultCounts;
+
+// The armed faults' part of Check_File_Fault.
+int Check_Armed_File_Fault(FileStep step, const std::string& path);
+
 // Called by every file service before it acts: 0, or the DOS error the step must fail with.
-int Check_File_Fault(FileStep step, const std::string& path);
+inline int Check_File_Fault(FileStep step, const std::string& path) {
+  ++FaultCounts.Calls[static_cast<int>(step)];
+  return FaultCounts.Armed == 0 ? 0 : Check_Armed_File_Fault(step, path);
+}
 
 }  // namespace platform

@@ -106,6 +106,31 @@ int RecordFile::Write(std::span<const std::uint8_t> record) {
   return DosOk;
 }
 
+int RecordFile::Read_Records(std::uint64_t first, std::size_t count, std::uint8_t* into, std::size_t& got) {
+  got = 0;
+  if (Fd_ < 0) return Not_Open(Path_);
+  int err = 0;
+  const std::size_t bytes = Transfer_All(::pread, Fd_, into, count * RecordSize_,
+                                         static_cast<off_t>(first * RecordSize_), err);
+  got = bytes / RecordSize_;
+  // What stopped the block short belongs to a record after the ones read.
+  if (got > 0) return DosOk;
+  if (err != 0) return Note_File_Failure(FileStep::Read, Path_, err, Dos_Error_From_Errno(err));
+  return Note_File_Failure(FileStep::Read, Path_, 0, DosShortRead);
+}
+
+int RecordFile::Write_Records(std::uint64_t first, std::size_t count, const std::uint8_t* from) {
+  if (Fd_ < 0) return Not_Open(Path_);
+  int err = 0;
+  const std::size_t bytes = count * RecordSize_;
+  const std::size_t put = Transfer_All(::pwrite, Fd_, from, bytes, static_cast<off_t>(first * RecordSize_), err);
+  if (put < bytes)
+    return Note_File_Failure(FileStep::Write, Path_, err,
+                             err == 0 || err == ENOSPC || err == EFBIG ? DosShortWrite : Dos_Error_From_Errno(err));
+  Position_ = first + count;
+  return DosOk;
+}
+
 int RecordFile::Size(std::uint64_t& records) {
   records = 0;
   if (Fd_ < 0) return Not_Open(Path_);

@@ -31,6 +31,13 @@ class RecordFile {
   // Reads or writes the record at the current position and moves past it.
   int Read(std::span<std::uint8_t> record);
   int Write(std::span<const std::uint8_t> record);
+  // Many records in one system call, for RecordReader and RecordWriter, which pass each
+  // record through the fault seam themselves. Read_Records gives in Got the whole records
+  // read from First, fewer at the end of the file or before an error; it fails only when
+  // not even the first record could be read, with that record's error. Write_Records writes
+  // Count records at First and moves the position past them. Neither checks the fault seam.
+  int Read_Records(std::uint64_t first, std::size_t count, std::uint8_t* into, std::size_t& got);
+  int Write_Records(std::uint64_t first, std::size_t count, const std::uint8_t* from);
   // Whole records in the file; a trailing fragment does not count.
   int Size(std::uint64_t& records);
   // Cuts the file to its first Records records.

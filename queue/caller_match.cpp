@@ -3,12 +3,22 @@
 #include <string>
 
 #include "platform/cp437_case.h"
+#include "platform/record_blocks.h"
 
 namespace queue {
 
+CallerMatch::CallerMatch(std::string_view name, std::string_view handle)
+    : Name_(platform::Upper_Case_437(name)), Handle_(platform::Upper_Case_437(handle)) {}
+
+// The mapping keeps every length, so a name of another length can never match.
+bool CallerMatch::Match(std::string_view user) const {
+  if (user.size() != Name_.size() && user.size() != Handle_.size()) return false;
+  const std::string upper = platform::Upper_Case_437(user);
+  return upper == Name_ || upper == Handle_;
+}
+
 bool Entry_Matches_Caller(const QueueEntry& entry, std::string_view name, std::string_view handle) {
-  const std::string user = platform::Upper_Case_437(entry.UserName.View());
-  return user == platform::Upper_Case_437(name) || user == platform::Upper_Case_437(handle);
+  return CallerMatch(name, handle).Match(entry.UserName.View());
 }
 
 bool Has_Control_Character(std::string_view path) {
@@ -28,11 +38,16 @@ int Count_Waiting(platform::RecordFile& queueFile, std::string_view name, std::s
   count = 0;
   std::uint64_t records = 0;
   if (const int error = queueFile.Size(records)) return error;
-  if (const int error = queueFile.Seek(0)) return error;
-  QueueBytes raw;
+  platform::RecordReader reader(queueFile);
+  if (const int error = reader.Seek(0)) return error;
+  const CallerMatch caller(name, handle);
+  std::span<const std::uint8_t> held;
   for (std::uint64_t n = 0; n < records; ++n) {
-    if (const int error = queueFile.Read(raw)) return error;
-    if (Is_Offered_To_Caller(Decode_Queue_Entry(raw), name, handle)) ++count;
+    if (const int error = reader.Read_In_Place(held)) return error;
+    const std::span<const std::uint8_t, QueueEntry::Bytes> raw(held.data(), QueueEntry::Bytes);
+    const std::string_view path = Queued_File_Name(raw);
+    // As Is_Offered_To_Caller, from the record's bytes.
+    if (!path.empty() && !Has_Control_Character(path) && caller.Match(Queued_User_Name(raw))) ++count;
   }
   return 0;
 }

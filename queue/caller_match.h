@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/record_file.h"
@@ -14,6 +15,17 @@ namespace queue {
 // True when the entry is queued under the caller's name or, failing that, their handle:
 // whole strings, upper-cased with the code page 437 mapping, nothing trimmed.
 bool Entry_Matches_Caller(const QueueEntry& entry, std::string_view name, std::string_view handle);
+
+// The same rule for many entries: the caller's names are upper-cased once, and a queued name
+// only when its length could make it one of them, so a long queue for others costs no copies.
+class CallerMatch {
+ public:
+  CallerMatch(std::string_view name, std::string_view handle);
+  bool Match(std::string_view user) const;
+
+ private:
+  std::string Name_, Handle_;
+};
 
 // True when the path holds a control character (any byte below 32): as a line of the
 // driver's file list it would end early or add a line, so such an entry is never offered.

@@ -8,6 +8,7 @@
 #include "platform/dos_error.h"
 #include "platform/file_names.h"
 #include "platform/own_file.h"
+#include "platform/record_blocks.h"
 
 namespace queue {
 
@@ -82,10 +83,13 @@ RewriteResult Rewrite_Queue(platform::RecordFile& queueFile, const RewriteRules&
   std::uint64_t records = 0;
   if (const int error = queueFile.Size(records)) return discard(RewriteStep::SizeQueue, error);
 
+  // Blocks of records each way: a long queue costs a few hundred system calls, not two per record.
+  platform::RecordReader in(queueFile);
+  platform::RecordWriter out(temp);
   QueueBytes raw;
   for (std::uint64_t n = 0; n < records; ++n) {
-    if (const int error = queueFile.Seek(n)) return discard(RewriteStep::SeekQueue, error);
-    if (const int error = queueFile.Read(raw)) {
+    if (const int error = in.Seek(n)) return discard(RewriteStep::SeekQueue, error);
+    if (const int error = in.Read(raw)) {
       if (rules.On_Read_Failure && rules.On_Read_Failure(n, error) == ReadFailure::Skip) {
         ++result.Skipped;
         continue;
@@ -96,9 +100,10 @@ RewriteResult Rewrite_Queue(platform::RecordFile& queueFile, const RewriteRules&
       ++result.Dropped;
       continue;
     }
-    if (const int error = temp.Write(raw)) return discard(RewriteStep::WriteTemp, error);
+    if (const int error = out.Write(raw)) return discard(RewriteStep::WriteTemp, error);
     ++result.Kept;
   }
+  if (const int error = out.Write_Out()) return discard(RewriteStep::WriteTemp, error);
 
   if (const int error = temp.Flush()) return discard(RewriteStep::FlushTemp, error);
   if (const int error = temp.Close()) return discard(RewriteStep::CloseTemp, error);

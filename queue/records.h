@@ -108,6 +108,17 @@ inline ConfigRecord Readable_Colors() {
 
 QueueEntry Decode_Queue_Entry(std::span<const std::uint8_t, QueueEntry::Bytes> bytes);
 QueueBytes Encode_Queue_Entry(const QueueEntry& entry);
+// The two strings of a queue record as Decode_Queue_Entry reads them, without copying: for
+// passes over a long queue that look at most records only briefly.
+inline std::string_view Queued_File_Name(std::span<const std::uint8_t, QueueEntry::Bytes> bytes) {
+  const std::size_t length = bytes[0] > PathString::Max ? PathString::Max : bytes[0];
+  return {reinterpret_cast<const char*>(bytes.data() + 1), length};
+}
+inline std::string_view Queued_User_Name(std::span<const std::uint8_t, QueueEntry::Bytes> bytes) {
+  constexpr std::size_t At = PathString::Bytes;
+  const std::size_t length = bytes[At] > UserNameString::Max ? UserNameString::Max : bytes[At];
+  return {reinterpret_cast<const char*>(bytes.data() + At + 1), length};
+}
 
 ConfigRecord Decode_Config(std::span<const std::uint8_t, ConfigRecord::Bytes> bytes);
 ConfigBytes Encode_Config(const ConfigRecord& config);

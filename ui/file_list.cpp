@@ -200,8 +200,35 @@ void Split_Spec(std::string_view spec, std::string_view startDir, std::string& d
   }
 }
 
-bool Read_Pass(FileList& list, const std::string& dir, std::string_view pattern,
-               std::uint8_t attribute, bool& outOfMemory, const PassProgress& progress) {
+namespace {
+
+// The passes of one reading share one reading of the folder, made when the first of them
+// gets past its memory check.
+class FolderReading {
+ public:
+  FolderReading(const std::string& dir, std::vector<platform::SearchRequest> requests)
+      : dir_(dir), requests_(std::move(requests)) {}
+
+  // The pass's entries; nullptr when the folder cannot be read.
+  platform::DirSearch* Search(std::size_t pass) {
+    if (!read_) {
+      readable_ = platform::Find_All(dir_, requests_, searches_) == platform::DosOk;
+      read_ = true;
+    }
+    return readable_ ? &searches_[pass] : nullptr;
+  }
+
+ private:
+  const std::string& dir_;
+  std::vector<platform::SearchRequest> requests_;
+  std::vector<platform::DirSearch> searches_;
+  bool read_ = false;
+  bool readable_ = false;
+};
+
+// False when the folder cannot be read.
+bool Run_Pass(FileList& list, FolderReading& reading, std::size_t pass, std::uint8_t attribute,
+              bool& outOfMemory, const PassProgress& progress) {
   if (platform::Largest_Free_Block() < PassMemoryNeed) {
     outOfMemory = true;
     return true;
@@ -220,12 +247,12 @@ bool Read_Pass(FileList& list, const std::string& dir, std::string_view pattern,
     list.Append(std::move(entry));
   };
 
-  platform::DirSearch search;
+  platform::DirSearch* read = reading.Search(pass);
+  if (read == nullptr) return false;
+  platform::DirSearch& search = *read;
   platform::DirEntry found;
-  int rc = platform::Find_First(dir, pattern, attribute, search, found,
-                                foldersOnly ? platform::SearchKeep::PlainFolders
-                                            : platform::SearchKeep::Admitted);
-  if (rc != platform::DosOk) return rc == platform::DosNoMoreFiles;
+  int rc = platform::Find_Next(search, found);
+  if (rc != platform::DosOk) return true;
   add(found);
   while (rc == platform::DosOk && !outOfMemory) {
     if (platform::Largest_Free_Block() < EntryMemoryNeed) {
@@ -238,16 +265,33 @@ bool Read_Pass(FileList& list, const std::string& dir, std::string_view pattern,
   return true;
 }
 
+platform::SearchRequest Request_For(std::string_view pattern, std::uint8_t attribute) {
+  return {pattern, attribute,
+          attribute == AttrDirectoryOnly ? platform::SearchKeep::PlainFolders : platform::SearchKeep::Admitted};
+}
+
+}  // namespace
+
+bool Read_Pass(FileList& list, const std::string& dir, std::string_view pattern,
+               std::uint8_t attribute, bool& outOfMemory, const PassProgress& progress) {
+  FolderReading reading(dir, {Request_For(pattern, attribute)});
+  return Run_Pass(list, reading, 0, attribute, outOfMemory, progress);
+}
+
 bool Read_Passes(FileList& list, const std::string& dir, std::string_view mask,
                  std::uint8_t searchAttr, bool folders, bool& outOfMemory,
                  const PassProgress& progress) {
   list.Free_Entries();
   const std::uint8_t attr = searchAttr & SearchAttrMask;
-  if (folders && (attr & AttrDirectoryOnly) != 0) {
-    const bool read = Read_Pass(list, dir, AllFiles, AttrDirectoryOnly, outOfMemory, progress);
-    if (attr == AttrDirectoryOnly || !read) return read;
-  }
-  return Read_Pass(list, dir, mask, attr & FileAttrMask, outOfMemory, progress);
+  const bool folderPass = folders && (attr & AttrDirectoryOnly) != 0;
+  const bool filePass = !folderPass || attr != AttrDirectoryOnly;
+  const std::uint8_t fileAttr = attr & FileAttrMask;
+  std::vector<platform::SearchRequest> requests;
+  if (folderPass) requests.push_back(Request_For(AllFiles, AttrDirectoryOnly));
+  if (filePass) requests.push_back(Request_For(mask, fileAttr));
+  FolderReading reading(dir, std::move(requests));
+  if (folderPass && !Run_Pass(list, reading, 0, AttrDirectoryOnly, outOfMemory, progress)) return false;
+  return !filePass || Run_Pass(list, reading, folderPass ? 1 : 0, fileAttr, outOfMemory, progress);
 }
 
 }  // namespace ui

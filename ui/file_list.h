@@ -1,6 +1,6 @@
-// The file picker's data side: a folder's entries read by one or two directory-search passes
-// into a list kept in reading order, the counts the picker's header shows, the path
-// operations, and the five sort orders. Sorting runs one fixed gap-halving exchange sort
+// The file picker's data side: a folder's entries, read once and taken by one or two
+// directory-search passes into a list kept in reading order, the counts the picker's header
+// shows, the path operations, and the five sort orders. Sorting runs one fixed gap-halving exchange sort
 // (over small keys, the entries moved once at the end), so entries with equal keys always
 // come out in the order exchanging the entries themselves would give.
 // Nothing here draws; the picker (file_picker.h) does the screen work around it.
@@ -106,8 +106,8 @@ bool Read_Pass(FileList& list, const std::string& dir, std::string_view pattern,
 // pass ("*.*", 10h) when folders are navigable or selectable and the attribute asks for
 // them, then (Mask, attribute AND 2Fh) unless the attribute is exactly 10h. OutOfMemory is
 // not cleared here: a flag still set from an earlier reading stops each pass after its
-// first entry, so clear it first when that reading should start afresh. False when the
-// folder cannot be read.
+// first entry, so clear it first when that reading should start afresh. Both passes take
+// their entries from a single reading of the folder. False when the folder cannot be read.
 bool Read_Passes(FileList& list, const std::string& dir, std::string_view mask,
                  std::uint8_t searchAttr, bool folders, bool& outOfMemory,
                  const PassProgress& progress);

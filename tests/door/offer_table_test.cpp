@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -74,10 +75,9 @@ TEST_F(OfferTableTest, LoadsTheFirstThirtyMatchesInFileOrderAllTagged) {
   }
   Write_Queue(entries);
 
-  ASSERT_TRUE(HasCallerEntry(Queue, Demo));
   OfferTable table;
   table[0].FileName = "left over";
-  LoadOfferTable(Queue, Demo, table);
+  ASSERT_TRUE(LoadCallerEntries(Queue, Demo, table));
 
   EXPECT_EQ(LoadedCount(table), 30);
   for (int k = 0; k < 30; ++k) {
@@ -91,14 +91,42 @@ TEST_F(OfferTableTest, LoadsTheFirstThirtyMatchesInFileOrderAllTagged) {
 }
 
 TEST_F(OfferTableTest, NoMatchOrAnEmptyQueueLeavesTheTableEmpty) {
+  OfferTable table;
   Write_Queue({});
-  EXPECT_FALSE(HasCallerEntry(Queue, Demo));
+  EXPECT_FALSE(LoadCallerEntries(Queue, Demo, table));
   Queue.Close();
   Write_Queue({Entry("SOMEBODY"), Entry("DEMO USER2")});
-  EXPECT_FALSE(HasCallerEntry(Queue, Demo));
-  OfferTable table;
-  LoadOfferTable(Queue, Demo, table);
+  EXPECT_FALSE(LoadCallerEntries(Queue, Demo, table));
   EXPECT_EQ(LoadedCount(table), 0);
+}
+
+// The caller has entries, but none that can be offered: the door goes on to an empty grid
+// rather than saying there is nothing for them.
+TEST_F(OfferTableTest, EntriesThatCannotBeOfferedStillCountAsTheCallers) {
+  setenv("GIVRO_SYSLOG", (Folder / "GIVRO.LOG").c_str(), 1);
+  setenv("GIVRO_LOGSTYLE", "short", 1);
+  Write_Queue({Entry("SOMEBODY"), Entry("DEMO", ""), Entry("demo user", "/files/LINE\nBREAK.ZIP")});
+  OfferTable table;
+  EXPECT_TRUE(LoadCallerEntries(Queue, Demo, table));
+  EXPECT_EQ(LoadedCount(table), 0);
+  EXPECT_NE(test_support::Read_File(Folder / "GIVRO.LOG").find("control character in file name: /files/LINE^JBREAK.ZIP"),
+            std::string::npos);
+  unsetenv("GIVRO_SYSLOG");
+  unsetenv("GIVRO_LOGSTYLE");
+}
+
+// Far more records than one block holds, the caller's last among them.
+TEST_F(OfferTableTest, ReadsALongQueueToItsEnd) {
+  std::vector<queue::QueueEntry> entries(5000, Entry("SOMEONE ELSE WITH A LONG NAME"));
+  entries[1234] = Entry("Demo", "/files/EARLY.ZIP");
+  entries.back() = Entry("DEMO USER", "/files/LAST.ZIP");
+  Write_Queue(entries);
+  OfferTable table;
+  ASSERT_TRUE(LoadCallerEntries(Queue, Demo, table));
+  ASSERT_EQ(LoadedCount(table), 2);
+  EXPECT_EQ(table[0].RecordNo, 1234u);
+  EXPECT_EQ(table[1].FileName, "/files/LAST.ZIP");
+  EXPECT_EQ(table[1].RecordNo, 4999u);
 }
 
 TEST_F(OfferTableTest, MalformedRecordsNeitherOverrunNorLeaveGaps) {
@@ -115,7 +143,7 @@ TEST_F(OfferTableTest, MalformedRecordsNeitherOverrunNorLeaveGaps) {
   ASSERT_EQ(Queue.Open(Folder / "GIVRO.DAT"), 0);
 
   OfferTable table;
-  LoadOfferTable(Queue, Demo, table);
+  EXPECT_TRUE(LoadCallerEntries(Queue, Demo, table));
   ASSERT_EQ(LoadedCount(table), 2);
   EXPECT_EQ(table[0].FileName, "/files/B.ZIP");
   EXPECT_EQ(table[0].RecordNo, 1u);

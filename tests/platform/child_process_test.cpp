@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "platform/dos_error.h"
 #include "tests/support/temp_folder.h"
@@ -55,6 +58,58 @@ TEST(ChildProcessTest, ChildGetsTheGivenStandardInput) {
 
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(Read_File(folder / "copy"), "caller bytes");
+}
+
+// Both ways of learning of the child's end: the pidfd, and the pipe a SIGCHLD handler writes.
+class ChildExitWatchTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { Use_Child_Signal_Pipe_For_Test(GetParam()); }
+  void TearDown() override { Use_Child_Signal_Pipe_For_Test(false); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ChildExitWatchTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "SignalPipe" : "Pidfd"; });
+
+TEST_P(ChildExitWatchTest, WakesWhenTheChildEndsAndNotBefore) {
+  int hold[2];
+  ASSERT_EQ(pipe2(hold, O_CLOEXEC), 0);
+  ChildExitWatch watch;
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(hold[1]);
+    char byte;
+    [[maybe_unused]] const ssize_t ignored = read(hold[0], &byte, 1);
+    _exit(5);
+  }
+  close(hold[0]);
+  watch.Watch(pid);
+  EXPECT_FALSE(watch.Wait(20));  // still held
+  close(hold[1]);
+  // A watch that misses the end sleeps out the whole minute and says false.
+  EXPECT_TRUE(watch.Wait(60'000));
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, WNOHANG), pid);
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+}
+
+// A host may start the door with SIGCHLD ignored, which has the kernel reap children unseen.
+TEST_P(ChildExitWatchTest, ExitCodesArriveThoughTheHostIgnoresSigchld) {
+  struct sigaction ignore {}, before {}, after {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(sigaction(SIGCHLD, &ignore, &before), 0);
+  int calls = 0;
+  const ChildResult watched =
+      Run_Program("/bin/sh", {"-c", "exit 7"}, ChildIo{.WhileWaiting = [&calls](int) { ++calls; }});
+  const ChildResult blocking = Run_Program("/bin/sh", {"-c", "exit 9"});
+  sigaction(SIGCHLD, &before, &after);
+  EXPECT_EQ(watched.Error, 0);
+  EXPECT_EQ(watched.ExitCode, 7);
+  EXPECT_GE(calls, 1);
+  EXPECT_EQ(blocking.Error, 0);
+  EXPECT_EQ(blocking.ExitCode, 9);
+  EXPECT_EQ(after.sa_handler, SIG_IGN);  // given back as it was
 }
 
 }  // namespace
