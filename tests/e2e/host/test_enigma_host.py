@@ -31,11 +31,25 @@ HOST_DIR = os.environ.get("GIVRO_HOST_DIR") or os.environ.get("GIVRO_HOST_DEFAUL
 README_DOOR = "/srv/bbs/doors/givro"
 
 
+MIN_NODE = 20
+
+
+def node_major():
+    try:
+        version = subprocess.run(["node", "--version"], capture_output=True, text=True, timeout=30).stdout
+        return int(version.strip().lstrip("v").split(".")[0])
+    except (OSError, ValueError, subprocess.SubprocessError):
+        return 0
+
+
 def missing_tools():
     missing = [tool for tool in ("node", "npm") if shutil.which(tool) is None]
     if missing:
         return (" and ".join(missing) + " not installed: the ENiGMA½ host cannot be brought up"
                 " (apt-get install nodejs npm)")
+    major = node_major()
+    if major < MIN_NODE:
+        return f"node {major} is older than the {MIN_NODE} the ENiGMA½ host needs"
     if not os.path.isfile(os.path.join(KIT, "up")):
         return f"no ENiGMA½ host kit in {KIT} (set GIVRO_HOST_KIT to its folder)"
     for tool in ("rz", "sz"):
