@@ -23,25 +23,22 @@ run by run, and each figure is the median of --runs runs.
 """
 
 import argparse
-import fcntl
 import os
-import pty
 import random
 import select
 import shutil
 import signal
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
-import termios
 import time
 
 SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e", "support")
 sys.path.insert(0, SUPPORT)
 sys.dont_write_bytecode = True
 from door_harness import config_record, queue_entry  # noqa: E402
+from pty_program import PtyProgram  # noqa: E402
 
 FOLDER_FILES = 100_000
 LARGE_QUEUE = 100_000
@@ -85,29 +82,8 @@ def build_picker_folder(folder, files):
     open(os.path.join(folder, "GIVRO.DAT"), "wb").close()
 
 
-class Terminal:
+class Terminal(PtyProgram):
     """givromgr on the master side of a pty."""
-
-    def __init__(self, program, folder):
-        pid, fd = pty.fork()
-        if pid == 0:
-            try:
-                os.chdir(folder)
-                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-                env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
-                os.execve(program, [program], env)
-            finally:
-                os._exit(127)
-        self.pid, self.fd = pid, fd
-
-    def read_some(self, timeout):
-        ready, _, _ = select.select([self.fd], [], [], timeout)
-        if not ready:
-            return b""
-        try:
-            return os.read(self.fd, 65536)
-        except OSError:
-            return None
 
     def until(self, text, timeout=20.0, quiet=0.2):
         """Reads until text has been written and the output has been quiet for a while;
@@ -132,9 +108,6 @@ class Terminal:
     def drain(self, quiet=0.3):
         while self.read_some(quiet):
             pass
-
-    def press(self, key):
-        os.write(self.fd, key)
 
     def kill(self):
         try:

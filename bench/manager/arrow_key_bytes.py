@@ -18,22 +18,18 @@ After each key the output is read until the terminal has been quiet for --quiet 
 """
 
 import argparse
-import fcntl
 import os
-import pty
-import select
 import signal
 import statistics
-import struct
 import sys
 import tempfile
-import termios
 import time
 
 SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e", "support")
 sys.path.insert(0, SUPPORT)
 sys.dont_write_bytecode = True
 from door_harness import config_record, queue_entry  # noqa: E402
+from pty_program import PtyProgram  # noqa: E402
 
 # The keys as xterm sends them once the program has asked for keypad mode.
 DOWN, LEFT, RIGHT = b"\x1bOB", b"\x1bOD", b"\x1bOC"
@@ -41,30 +37,12 @@ ENTER, ESC = b"\r", b"\x1b"
 LIST_ROWS = 10
 
 
-class Terminal:
+class Terminal(PtyProgram):
     """givromgr on the master side of a pty."""
 
     def __init__(self, program, folder, columns=80, rows=25, quiet=0.25):
+        super().__init__(program, folder, columns, rows)
         self.quiet = quiet
-        pid, fd = pty.fork()
-        if pid == 0:
-            try:
-                os.chdir(folder)
-                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-                env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
-                os.execve(program, [program], env)
-            finally:
-                os._exit(127)
-        self.pid, self.fd = pid, fd
-
-    def read_some(self, timeout):
-        ready, _, _ = select.select([self.fd], [], [], timeout)
-        if not ready:
-            return b""
-        try:
-            return os.read(self.fd, 65536)
-        except OSError:  # the program has ended and the pty is closed
-            return None
 
     def drain(self, first_wait=5.0):
         """Everything written from now until the terminal has been quiet for a while."""
@@ -87,9 +65,6 @@ class Terminal:
                 sys.exit(f"givromgr ended before it showed {text!r}")
             data += chunk
         return bytes(data) + self.drain(first_wait=self.quiet)
-
-    def press(self, key):
-        os.write(self.fd, key)
 
     def key_bytes(self, key):
         self.press(key)
