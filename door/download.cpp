@@ -24,15 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string DosErrorText(int error) {
-  switch (error) {
-    case platform::DosFileNotFound: return "file not found";
-    case platform::DosPathNotFound: return "path not found";
-    case platform::DosAccessDenied: return "access denied";
-    default: return "DOS error " + std::to_string(error);
-  }
-}
-
 std::string CountOf(int count, const char* what) {
   return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
@@ -45,7 +36,7 @@ Delivery RunDriver(const std::string& dszPath, const std::string& fileListPath) 
   }
   delivery.Driver = doorkit::RunProgram(DszCommandWords(dszPath, doorkit::PortArgument(), fileListPath));
   delivery.Started = delivery.Driver.Error == 0;
-  if (!delivery.Started) delivery.NotStartedReason = dszPath + ": " + DosErrorText(delivery.Driver.Error);
+  if (!delivery.Started) delivery.NotStartedReason = dszPath + ": " + platform::Dos_Error_Text(delivery.Driver.Error);
   return delivery;
 }
 

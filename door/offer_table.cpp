@@ -32,12 +32,6 @@ std::string CaretForm(std::string_view text) {
 
 }  // namespace
 
-bool EntryMatchesCaller(const queue::QueueEntry& entry, const doorkit::CallerInfo& caller) {
-  return queue::Entry_Matches_Caller(entry, caller.Name, caller.Handle);
-}
-
-bool HasControlCharacter(std::string_view path) { return queue::Has_Control_Character(path); }
-
 bool LoadCallerEntries(platform::RecordFile& queueFile, const doorkit::CallerInfo& caller, OfferTable& table) {
   table.fill(OfferSlot{});
   const std::uint64_t records = RecordCount(queueFile, SiteScanSize);
@@ -56,7 +50,7 @@ bool LoadCallerEntries(platform::RecordFile& queueFile, const doorkit::CallerInf
     const std::string_view path = queue::Queued_File_Name(raw);
     // An entry with an empty path would read as a free slot and break the table's order.
     if (path.empty()) continue;
-    if (HasControlCharacter(path)) {
+    if (queue::Has_Control_Character(path)) {
       doorkit::Log("GV: Not offered, control character in file name: " + CaretForm(path));
       continue;
     }
@@ -74,12 +68,6 @@ int LoadedCount(const OfferTable& table) {
   for (const OfferSlot& slot : table)
     if (!slot.FileName.empty()) ++count;
   return count;
-}
-
-bool IsOffered(const OfferTable& table, std::uint64_t recordNo) {
-  for (const OfferSlot& slot : table)
-    if (!slot.FileName.empty() && slot.RecordNo == recordNo) return true;
-  return false;
 }
 
 bool CanUntag(const OfferSlot& slot) { return slot.Entry().CanUntag; }

@@ -31,14 +31,6 @@ struct OfferSlot {
 // Slot k (1 to 30) is element k - 1; loaded slots come first, without gaps.
 using OfferTable = std::array<OfferSlot, OfferSlotCount>;
 
-// True when the entry is queued under the caller's name or, failing that, their handle:
-// whole strings, upper-cased with the code page 437 mapping, nothing trimmed.
-bool EntryMatchesCaller(const queue::QueueEntry& entry, const doorkit::CallerInfo& caller);
-
-// True when the path holds a control character (any byte below 32): as a line of the
-// driver's file list it would end early or add a line, so such an entry is not offered.
-bool HasControlCharacter(std::string_view path);
-
 // One pass over the queue file from its start: fills the table with the first 30 of the
 // caller's entries that can be offered, all tagged (an entry without a path, or with a
 // control character in it, is passed over), and tells whether any entry was queued for the
@@ -47,7 +39,6 @@ bool HasControlCharacter(std::string_view path);
 bool LoadCallerEntries(platform::RecordFile& queueFile, const doorkit::CallerInfo& caller, OfferTable& table);
 
 int LoadedCount(const OfferTable& table);
-bool IsOffered(const OfferTable& table, std::uint64_t recordNo);
 bool CanUntag(const OfferSlot& slot);
 
 }  // namespace door

@@ -16,20 +16,6 @@ CallerCharset CharsetFrom(const char* setting, bool& known) {
   return CallerCharset::Cp437;
 }
 
-std::string Cp437ToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 2);
-  for (const char ch : bytes) {
-    const auto byte = static_cast<std::uint8_t>(ch);
-    if (byte < 0x80) {
-      out += ch;
-    } else {
-      out += platform::Cp437_To_Utf8(byte);
-    }
-  }
-  return out;
-}
-
 int Utf8KeyDecoder::Feed(std::uint8_t byte) {
   if (byte >= 0x80 && byte <= 0xBF) {
     if (Needed_ == 0) return -1;  // a stray continuation

@@ -15,10 +15,6 @@ enum class CallerCharset { Cp437, Utf8 };
 // Anything else is code page 437 too, with known false.
 CallerCharset CharsetFrom(const char* setting, bool& known);
 
-// Bytes below 128 are the line's own (text, CR, LF, escape sequences) and pass as they are;
-// the rest become their code page 437 glyph in UTF-8.
-std::string Cp437ToUtf8(std::string_view bytes);
-
 // Turns the caller's UTF-8 bytes into code page 437 key bytes, a byte at a time.
 class Utf8KeyDecoder {
  public:

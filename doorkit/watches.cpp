@@ -6,6 +6,7 @@
 
 #include "doorkit/doorkit.h"
 #include "doorkit/kit_state.h"
+#include "platform/cp437.h"
 
 namespace doorkit {
 namespace {
@@ -54,7 +55,9 @@ void SendToCaller(std::string_view bytes) {
   KitState& kit = Kit();
   if (kit.Local || !kit.Line.IsOpen() || kit.Ending) return;
   if (kit.Charset == CallerCharset::Utf8) {
-    kit.Line.Write(Cp437ToUtf8(bytes));
+    // Bytes below 128 are the line's own (text, CR, LF, escape sequences) and pass as
+    // they are; the rest become their code page 437 glyph.
+    kit.Line.Write(platform::Cp437_Text_To_Utf8(bytes));
   } else {
     kit.Line.Write(bytes);
   }

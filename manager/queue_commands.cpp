@@ -32,70 +32,17 @@ int Fail(CommandStreams& streams, const std::string& reason) {
 
 std::string Folder_Name(const std::string& folder) { return folder.empty() ? "the current folder" : folder; }
 
-std::string Error_Text(int error) {
-  switch (error) {
-    case platform::DosFileNotFound: return "file not found";
-    case platform::DosPathNotFound: return "path not found";
-    case platform::DosTooManyOpenFiles: return "too many open files";
-    case platform::DosAccessDenied: return "access denied";
-    case platform::DosShortRead: return "a record could not be read whole";
-    case platform::DosShortWrite: return "a record could not be written whole (disk full?)";
-    default: return "DOS error " + std::to_string(error);
-  }
-}
-
-// The length of the UTF-8 sequence at Text[At] and its code point; 0 when it is not one.
-std::size_t Utf8_Sequence(std::string_view text, std::size_t at, char32_t& code) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  std::size_t length = 0;
-  if (lead < 0x80) {
-    code = lead;
-    return 1;
-  }
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(at + i) & 0x3F);
-  }
-  // Overlong forms, surrogates and code points past Unicode are no characters.
-  constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < Least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
-  return length;
-}
-
-bool Is_Utf8(std::string_view text) {
-  char32_t code = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = Utf8_Sequence(text, at, code);
-    if (length == 0) return false;
-    at += length;
-  }
-  return true;
-}
-
 // A user name as typed on the command line, in code page 437 as the Manager's name form
 // stores it. Text that is not UTF-8 is taken as code page 437 bytes already.
 bool User_Name_437(const std::string& typed, std::string& name, CommandStreams& streams) {
   name.clear();
-  const bool utf8 = Is_Utf8(typed);
+  // Plain ASCII reads the same either way.
+  const bool utf8 = platform::Is_Utf8_Text(typed);
   char32_t code = 0;
   for (std::size_t at = 0; at < typed.size();) {
     std::size_t length = 1;
     code = static_cast<unsigned char>(typed[at]);
-    if (utf8) length = Utf8_Sequence(typed, at, code);
+    if (utf8) length = platform::Decode_Utf8(typed, at, code);
     if (code < 32 || code == 127) {
       Fail(streams, "the user name holds a control character");
       return false;
@@ -185,7 +132,7 @@ std::string Json_Path(std::string_view path) {
   std::string text;
   char32_t code = 0;
   for (std::size_t at = 0; at < path.size();) {
-    const std::size_t length = Utf8_Sequence(path, at, code);
+    const std::size_t length = platform::Decode_Utf8(path, at, code);
     if (length == 0) {
       text += platform::Cp437_To_Utf8(static_cast<std::uint8_t>(path[at]));
       ++at;
@@ -226,7 +173,7 @@ bool Lock_For_Reading(queue::QueueLock& lock, const std::string& folder, Command
 int Open_Failed(CommandStreams& streams, const std::string& folder, const std::string& path, int error) {
   if (error == platform::DosFileNotFound && !platform::File_Exists(path))
     return Fail(streams, "there is no queue file " + std::string(queue::QueueFileName) + " in " + Folder_Name(folder));
-  return Fail(streams, "cannot open " + path + ": " + Error_Text(error));
+  return Fail(streams, "cannot open " + path + ": " + platform::Dos_Error_Text(error));
 }
 
 // Every record of the queue file, in order.
@@ -249,7 +196,7 @@ int List_Queue(const std::string& folder, bool json, CommandStreams& streams) {
   platform::RecordFile file(queue::QueueEntry::Bytes);
   if (const int error = file.Open_For_Reading(path)) return Open_Failed(streams, folder, path, error);
   std::vector<queue::QueueBytes> records;
-  if (const int error = Read_All(file, records)) return Fail(streams, "cannot read " + path + ": " + Error_Text(error));
+  if (const int error = Read_All(file, records)) return Fail(streams, "cannot read " + path + ": " + platform::Dos_Error_Text(error));
 
   std::string out;
   if (json) out += records.empty() ? "[" : "[\n";
@@ -307,7 +254,7 @@ int Add_Entries(const std::string& folder, const AddRequest& request, CommandStr
   // As at the Manager's start-up, only a missing queue file is created.
   const bool created = !platform::File_Exists(path);
   if (const int error = created ? file.Create(path) : file.Open(path))
-    return Fail(streams, "cannot open " + path + ": " + Error_Text(error) + "; nothing queued");
+    return Fail(streams, "cannot open " + path + ": " + platform::Dos_Error_Text(error) + "; nothing queued");
 
   // Whole records only: a torn record at the end is written over, as the Manager does.
   std::uint64_t records = 0;
@@ -320,10 +267,10 @@ int Add_Entries(const std::string& folder, const AddRequest& request, CommandStr
     file.Truncate(records);
     file.Close();
     if (created) platform::Delete_File(path);
-    return Fail(streams, "cannot write " + path + ": " + Error_Text(error) + "; nothing queued");
+    return Fail(streams, "cannot write " + path + ": " + platform::Dos_Error_Text(error) + "; nothing queued");
   }
   if (const int closeError = file.Close())
-    return Fail(streams, "cannot close " + path + ": " + Error_Text(closeError));
+    return Fail(streams, "cannot close " + path + ": " + platform::Dos_Error_Text(closeError));
   return CommandDone;
 }
 
@@ -341,13 +288,13 @@ int Remove_Entries(const std::string& folder, const std::string& user, const std
   if (const int error = queueFile.Open(path)) return Open_Failed(streams, folder, path, error);
   std::vector<queue::QueueBytes> records;
   if (const int error = Read_All(queueFile, records))
-    return Fail(streams, "cannot read " + path + ": " + Error_Text(error) + "; nothing changed");
+    return Fail(streams, "cannot read " + path + ": " + platform::Dos_Error_Text(error) + "; nothing changed");
 
+  const queue::CallerMatch caller(name, name);
   std::vector<queue::RecordRef> leaving;
   for (std::size_t n = 0; n < records.size(); ++n) {
-    const queue::QueueEntry entry = queue::Decode_Queue_Entry(records[n]);
-    if (!queue::Entry_Matches_Caller(entry, name, name)) continue;
-    if (file && entry.FileName.View() != filePath) continue;
+    if (!caller.Match(queue::Queued_User_Name(records[n]))) continue;
+    if (file && queue::Queued_File_Name(records[n]) != filePath) continue;
     leaving.push_back({n, records[n]});
   }
   queue::Removal removal;
@@ -359,10 +306,10 @@ int Remove_Entries(const std::string& folder, const std::string& user, const std
                         result.Step == queue::RewriteStep::CloseQueue || result.Step == queue::RewriteStep::ReopenQueue;
   if (!replaced)
     return Fail(streams, "cannot rewrite " + path + " (" + queue::Rewrite_Step_Name(result.Step) +
-                             "): " + Error_Text(result.Error) + "; nothing changed");
+                             "): " + platform::Dos_Error_Text(result.Error) + "; nothing changed");
   if (result.Step == queue::RewriteStep::SyncFolder)
     streams.Err += "givromgr: the entries are removed, but the folder could not be synced to disk: " +
-                   Error_Text(result.Error) + "\n";
+                   platform::Dos_Error_Text(result.Error) + "\n";
   std::size_t count = 0;
   for (const bool gone : removed) count += gone ? 1 : 0;
   streams.Out += std::to_string(count) + "\n";
@@ -381,7 +328,7 @@ int Count_Waiting_Entries(const std::string& folder, const std::string& user, Co
   // A command line gives one name; the door tries the caller's handle too, which a host
   // without handles makes the name again.
   if (const int error = queue::Count_Waiting(file, name, name, count))
-    return Fail(streams, "cannot read " + path + ": " + Error_Text(error));
+    return Fail(streams, "cannot read " + path + ": " + platform::Dos_Error_Text(error));
   streams.Out += std::to_string(count) + "\n";
   return CommandDone;
 }

@@ -88,10 +88,6 @@ int Unicode_To_Cp437(char32_t character) {
   return it->second;
 }
 
-namespace {
-
-// Decodes one UTF-8 character at Text[At]; its length, or 0 when the bytes there are not
-// well-formed (overlong forms, surrogates and values past U+10FFFF included).
 std::size_t Decode_Utf8(std::string_view text, std::size_t at, char32_t& character) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
   const std::uint8_t lead = byte(at);
@@ -118,8 +114,6 @@ std::size_t Decode_Utf8(std::string_view text, std::size_t at, char32_t& charact
   character = value;
   return length;
 }
-
-}  // namespace
 
 bool Is_Utf8_Text(std::string_view text) {
   bool high = false;

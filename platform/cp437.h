@@ -2,6 +2,7 @@
 // which terminals speak. Used only at the edge: the page and the files keep the bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@ char32_t Cp437_To_Unicode(std::uint8_t byte);
 std::string_view Cp437_To_Utf8(std::uint8_t byte);
 // The byte that shows the character, or -1 when code page 437 has none. A blank is 32.
 int Unicode_To_Cp437(char32_t character);
+
+// Decodes one UTF-8 character at Text[At]; its length, or 0 when the bytes there are not
+// well-formed (overlong forms, surrogates and values past U+10FFFF included).
+std::size_t Decode_Utf8(std::string_view text, std::size_t at, char32_t& character);
 
 // Text from outside (names in drop files, file names on disk) may be UTF-8 or code page 437.
 // True when Text is well-formed UTF-8 and holds at least one byte above 127: only then is it

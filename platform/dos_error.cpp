@@ -19,6 +19,18 @@ int Dos_Error_From_Errno(int err) {
   }
 }
 
+std::string Dos_Error_Text(int error) {
+  switch (error) {
+    case DosFileNotFound: return "file not found";
+    case DosPathNotFound: return "path not found";
+    case DosTooManyOpenFiles: return "too many open files";
+    case DosAccessDenied: return "access denied";
+    case DosShortRead: return "a record could not be read whole";
+    case DosShortWrite: return "a record could not be written whole (disk full?)";
+    default: return "DOS error " + std::to_string(error);
+  }
+}
+
 int Dos_Error_For_Path(int err, const char* path) {
   if (err != ENOENT) return Dos_Error_From_Errno(err);
   std::string folder(path);

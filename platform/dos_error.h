@@ -1,6 +1,8 @@
 // DOS error numbers, the currency of every file step in both programs.
 #pragma once
 
+#include <string>
+
 namespace platform {
 
 inline constexpr int DosOk = 0;
@@ -15,6 +17,9 @@ inline constexpr int DosFileNotOpen = 103;
 
 // Maps an errno value to the nearest DOS code; anything without a close match is 5.
 int Dos_Error_From_Errno(int err);
+
+// The error as a sysop reads it in a message: "file not found", "access denied", ...
+std::string Dos_Error_Text(int error);
 
 // Like Dos_Error_From_Errno, but tells "path not found" (3) from "file not found" (2)
 // for ENOENT by looking at the folder part of Path, as DOS does.

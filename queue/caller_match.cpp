@@ -17,20 +17,10 @@ bool CallerMatch::Match(std::string_view user) const {
   return upper == Name_ || upper == Handle_;
 }
 
-bool Entry_Matches_Caller(const QueueEntry& entry, std::string_view name, std::string_view handle) {
-  return CallerMatch(name, handle).Match(entry.UserName.View());
-}
-
 bool Has_Control_Character(std::string_view path) {
   for (const char c : path)
     if (static_cast<unsigned char>(c) < 32) return true;
   return false;
-}
-
-bool Is_Offered_To_Caller(const QueueEntry& entry, std::string_view name, std::string_view handle) {
-  // An entry with an empty path would read as a free slot of the offer table.
-  return entry.FileName.Len != 0 && !Has_Control_Character(entry.FileName.View()) &&
-         Entry_Matches_Caller(entry, name, handle);
 }
 
 int Count_Waiting(platform::RecordFile& queueFile, std::string_view name, std::string_view handle,
@@ -46,7 +36,7 @@ int Count_Waiting(platform::RecordFile& queueFile, std::string_view name, std::s
     if (const int error = reader.Read_In_Place(held)) return error;
     const std::span<const std::uint8_t, QueueEntry::Bytes> raw(held.data(), QueueEntry::Bytes);
     const std::string_view path = Queued_File_Name(raw);
-    // As Is_Offered_To_Caller, from the record's bytes.
+    // What the door offers: a path it can send (an empty one would read as a free slot).
     if (!path.empty() && !Has_Control_Character(path) && caller.Match(Queued_User_Name(raw))) ++count;
   }
   return 0;

@@ -12,12 +12,10 @@
 
 namespace queue {
 
-// True when the entry is queued under the caller's name or, failing that, their handle:
-// whole strings, upper-cased with the code page 437 mapping, nothing trimmed.
-bool Entry_Matches_Caller(const QueueEntry& entry, std::string_view name, std::string_view handle);
-
-// The same rule for many entries: the caller's names are upper-cased once, and a queued name
-// only when its length could make it one of them, so a long queue for others costs no copies.
+// True when an entry is queued under the caller's name or, failing that, their handle: whole
+// strings, upper-cased with the code page 437 mapping, nothing trimmed. The caller's names are
+// upper-cased once, and a queued name only when its length could make it one of them, so a
+// long queue for others costs no copies.
 class CallerMatch {
  public:
   CallerMatch(std::string_view name, std::string_view handle);
@@ -30,9 +28,6 @@ class CallerMatch {
 // True when the path holds a control character (any byte below 32): as a line of the
 // driver's file list it would end early or add a line, so such an entry is never offered.
 bool Has_Control_Character(std::string_view path);
-
-// A matching entry the door puts into its offer table: one with a path it can send.
-bool Is_Offered_To_Caller(const QueueEntry& entry, std::string_view name, std::string_view handle);
 
 // How many entries of the open queue file the door offers the caller, over all their calls
 // (one call takes 30 of them); 0 or the DOS error of the read that failed. The caller of

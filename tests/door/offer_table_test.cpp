@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "queue/caller_match.h"
 #include "queue/queue_rewrite.h"
 #include "tests/support/temp_folder.h"
 
@@ -24,6 +25,12 @@ doorkit::CallerInfo Caller(std::string name, std::string handle) {
   caller.Name = std::move(name);
   caller.Handle = std::move(handle);
   return caller;
+}
+
+bool IsOffered(const OfferTable& table, std::uint64_t recordNo) {
+  for (const OfferSlot& slot : table)
+    if (!slot.FileName.empty() && slot.RecordNo == recordNo) return true;
+  return false;
 }
 
 TEST(EntryMatchesCallerTest, ComparesWholeUpperCasedNamesThenTheHandle) {
@@ -45,7 +52,7 @@ TEST(EntryMatchesCallerTest, ComparesWholeUpperCasedNamesThenTheHandle) {
       {"\xE1", "\xE0", "", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(EntryMatchesCaller(Entry(c.User), Caller(c.Name, c.Handle)), c.Matches)
+    EXPECT_EQ(queue::CallerMatch(c.Name, c.Handle).Match(Entry(c.User).UserName.View()), c.Matches)
         << "user '" << c.User << "' name '" << c.Name << "' handle '" << c.Handle << "'";
   }
 }

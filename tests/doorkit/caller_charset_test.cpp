@@ -36,8 +36,8 @@ TEST(CallerCharsetTest, OutputKeepsTheLinesBytesAndSendsEveryOtherByteAsItsGlyph
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   std::string want(all.substr(0, 128));
   for (int b = 128; b < 256; ++b) want += platform::Cp437_To_Utf8(static_cast<std::uint8_t>(b));
-  EXPECT_EQ(doorkit::Cp437ToUtf8(all), want);
-  EXPECT_EQ(doorkit::Cp437ToUtf8("\x1b[1;33m\xc9\xcd\xbb\r\n\xfe  x"), "\x1b[1;33m╔═╗\r\n■  x");
+  EXPECT_EQ(platform::Cp437_Text_To_Utf8(all), want);
+  EXPECT_EQ(platform::Cp437_Text_To_Utf8("\x1b[1;33m\xc9\xcd\xbb\r\n\xfe  x"), "\x1b[1;33m╔═╗\r\n■  x");
 }
 
 // The key bytes a run of caller bytes gives, -1 left out.
