@@ -11,9 +11,10 @@ namespace test_support {
 
 class TempFolder {
  public:
-  TempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/givro-test-XXXXXX";
+  TempFolder() : TempFolder(Default_Base()) {}
+  // A folder inside Base, for a test that needs the folder above its own to stay unchanged.
+  explicit TempFolder(const std::string& base) {
+    std::string pattern = base + (base.ends_with('/') ? "" : "/") + "givro-test-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     Path_ = pattern + "/";
   }
@@ -27,6 +28,10 @@ class TempFolder {
 
   // The folder with a trailing '/'.
   const std::string& Path() const { return Path_; }
+  static std::string Default_Base() {
+    const char* base = std::getenv("TMPDIR");
+    return base != nullptr && *base != '\0' ? base : "/tmp";
+  }
   std::string operator/(const std::string& name) const { return Path_ + name; }
 
  private:

@@ -147,6 +147,7 @@ class FileListReadingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Readable to the caller the test turns into.
+    ASSERT_EQ(chmod(parent_.Path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(folder_.Path().c_str(), 0755), 0);
     for (const char* name : {"sub", "Sub2", ".config", "zeta"}) Make_Dir(name, 0755);
     Make_Dir("locked", 0555);
@@ -200,7 +201,9 @@ class FileListReadingTest : public ::testing::Test {
     ASSERT_EQ(chmod((folder_ / name).c_str(), mode), 0) << name;
   }
 
-  test_support::TempFolder folder_;
+  // The listing holds "..": its time must not change with other tests' files in TMPDIR.
+  test_support::TempFolder parent_;
+  test_support::TempFolder folder_{parent_.Path()};
 };
 
 TEST_F(FileListReadingTest, SameListingAsOneSearchPerPass) {
