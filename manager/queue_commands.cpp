@@ -152,7 +152,7 @@ bool Lock_For_Change(queue::QueueLock& lock, const std::string& folder, CommandS
       return false;
     case queue::LockOutcome::Failed: break;
   }
-  Fail(streams, "cannot lock the queue: " + lock.Path() + ": " + std::strerror(lock.Error()) + "; nothing changed");
+  Fail(streams, "cannot lock the queue: " + lock.Path() + ": " + lock.Reason() + "; nothing changed");
   return false;
 }
 
@@ -166,7 +166,7 @@ bool Lock_For_Reading(queue::QueueLock& lock, const std::string& folder, Command
       return false;
     case queue::LockOutcome::Failed: break;
   }
-  streams.Err += "givromgr: reading the queue unlocked: " + lock.Path() + ": " + std::strerror(lock.Error()) + "\n";
+  streams.Err += "givromgr: reading the queue unlocked: " + lock.Path() + ": " + lock.Reason() + "\n";
   return true;
 }
 
