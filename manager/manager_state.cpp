@@ -109,14 +109,15 @@ bool Write_Config_File() {
   if (state.ConfigFile.Is_Open()) platform::Fatal_If(state.ConfigFile.Close());
 
   // Through a symbolic link the file it leads to is written; the link stays. Another user's
-  // link is not followed, and the sysop stays here with nothing lost.
+  // link is not followed, nor one to where the folder's rights do not reach: the sysop
+  // stays here with nothing lost.
   const platform::FolderRights rights(platform::Folder_Part(state.ConfigFileName));
   std::string target;
   if (const int error = platform::Replacement_Target(state.ConfigFileName, target)) {
     platform::Note_Shared_File_Failure(platform::FileStep::Create, state.ConfigFileName, error);
     const platform::FileFailure& failure = platform::Last_File_Failure();
-    if (failure.LinkOwner < 0) platform::Fatal_IO_Stop(failure.DosError);
-    ui::Error_Box(platform::File_Failure_Reason(failure));
+    const std::string reason = platform::File_Failure_Reason(failure);
+    ui::Error_Box(failure.LinkOwner >= 0 ? reason : "GIVRO.CFG not saved: " + reason);
     return false;
   }
   if (platform::File_Exists(target) && !platform::May_Write_File(target)) {
