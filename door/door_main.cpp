@@ -97,7 +97,7 @@ void LockQueueForReading(queue::QueueLock& lock) {
   if (outcome == queue::LockOutcome::Busy)
     FailStartup("Data file in use, try again later!", "GV: Data file in use, gave up waiting");
   if (outcome == queue::LockOutcome::Failed)
-    doorkit::Log("GV: Cannot lock data file (" + std::string(std::strerror(lock.Error())) + "), reading it unlocked");
+    doorkit::Log("GV: Cannot lock data file (" + lock.Reason() + "), reading it unlocked");
 }
 
 }  // namespace

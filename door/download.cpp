@@ -127,7 +127,7 @@ void CleanUpQueue(platform::RecordFile& queueFile, const OfferTable& table, cons
     // Offering an entry again on the next call is better than losing one.
     doorkit::Log(outcome == queue::LockOutcome::Busy
                      ? "GV: Data file in use, gave up waiting; the queue stays as it is"
-                     : "GV: Cannot lock data file (" + std::string(std::strerror(lock.Error())) +
+                     : "GV: Cannot lock data file (" + lock.Reason() +
                            "); the queue stays as it is");
     return;
   }
@@ -193,10 +193,13 @@ void StartDownload() {
   DoorState& door = Door();
   const std::string& folder = doorkit::DoorDirectory();
   const int node = doorkit::Caller().Node;
-  const std::string fileListPath = folder + platform::Own_File_Name(queue::FileListPrefix, node, queue::FileListSuffix);
+  // A name someone planted is passed over for another, so the claimed file's own name is used.
+  const bool listClaimed =
+      door.FileList.Claim(folder + platform::Own_File_Name(queue::FileListPrefix, node, queue::FileListSuffix)) == 0;
+  const std::string fileListPath = door.FileList.Path();
 
   int count = 0;
-  if (door.FileList.Claim(fileListPath) != 0 || !WriteFileList(*door.Offers, fileListPath, count)) {
+  if (!listClaimed || !WriteFileList(*door.Offers, fileListPath, count)) {
     door.FileList.Remove();
     doorkit::GoTo(1, 23);
     doorkit::Write("`c:`a12:CANNOT WRITE FILELIST, NO DOWNLOAD POSSIBLE!");
@@ -205,9 +208,10 @@ void StartDownload() {
   }
   // The driver reports each file there; a DSZLOG the door itself was given names some other
   // program's log, which must not be read as this transfer's.
-  const std::string logPath =
-      folder + platform::Own_File_Name(queue::TransferLogPrefix, node, queue::TransferLogSuffix);
-  if (door.TransferLog.Claim(logPath) == 0) {
+  std::string logPath;
+  if (door.TransferLog.Claim(folder + platform::Own_File_Name(queue::TransferLogPrefix, node,
+                                                               queue::TransferLogSuffix)) == 0) {
+    logPath = door.TransferLog.Path();
     setenv(queue::TransferLogVariable, logPath.c_str(), 1);
   } else {
     unsetenv(queue::TransferLogVariable);

@@ -11,7 +11,7 @@
 #include "doorkit/doorkit.h"
 #include "doorkit/kit_state.h"
 #include "platform/file_names.h"
-#include "platform/record_file.h"
+#include "platform/shared_folder.h"
 
 namespace doorkit {
 namespace {
@@ -51,15 +51,9 @@ LogStyle LogStyleFrom(const char* setting) {
 }
 
 int AppendLogLine(const std::string& path, std::string_view line) {
-  constexpr int Flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
-  int fd = open(path.c_str(), Flags);
-  if (fd < 0 && errno == ENOENT) {
-    fd = open(path.c_str(), Flags | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) platform::Give_To_Folder_Owner(path);
-    // Made by another node between the two opens.
-    else if (errno == EEXIST) fd = open(path.c_str(), Flags);
-  }
-  if (fd < 0) return errno;
+  // Made when missing, shared with the folder's group; another user's link is not followed.
+  int fd = -1;
+  if (const int opened = platform::Open_Shared_File(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY, fd)) return opened;
   int error = 0;
   std::size_t done = 0;
   while (done < line.size()) {
@@ -87,7 +81,7 @@ bool Log(std::string_view text) {
   localtime_r(&now, &when);
   const std::string path = CurrentLogPath();
   const int error = AppendLogLine(path, FormatLogLine(text, when, node, LogStyleFrom(std::getenv("GIVRO_LOGSTYLE"))));
-  if (error != 0) Kit().LogFailure = "cannot write the system log " + path + ": " + std::strerror(error);
+  if (error != 0) Kit().LogFailure = "cannot write the system log " + path + ": " + platform::Shared_File_Error_Text(error);
   return error == 0;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/fatal_stop.h"
 #include "platform/file_failure.h"
 #include "platform/file_names.h"
+#include "platform/shared_folder.h"
 #include "queue/queue_rewrite.h"
 #include "ui/boxes.h"
 #include "ui/framework.h"
@@ -27,10 +28,7 @@ void Open_Queue_File(ManagerStateRecord& state) {
   if (state.QueueFile.Open(state.QueueFileName) == 0) return;
   // Only a missing queue file is created: creating empties the file, and a queue that is
   // there but could not be opened just now must not lose its entries.
-  if (!platform::File_Exists(state.QueueFileName) && state.QueueFile.Create(state.QueueFileName) == 0) {
-    platform::Give_To_Folder_Owner(state.QueueFileName);
-    return;
-  }
+  if (!platform::File_Exists(state.QueueFileName) && state.QueueFile.Create(state.QueueFileName) == 0) return;
   const std::string why = platform::Describe_Last_File_Failure();
   ui::Error_Box("Can't create datafile");
   ui::End_Program(0, "Can't create datafile: " + why);
@@ -56,7 +54,6 @@ void Load_Config(ManagerStateRecord& state) {
     ui::Error_Box("Error reading config file");
     ui::End_Program(0, "Error reading config file: " + why);
   }
-  platform::Give_To_Folder_Owner(state.ConfigFileName);
   ui::Message_Box("New config file created, configure first");
 }
 
@@ -103,7 +100,7 @@ bool Lock_Queue(queue::QueueLock& lock, queue::LockKind kind) {
     case queue::LockOutcome::Busy: ui::Error_Box("Queue in use by another program, try again"); return false;
     case queue::LockOutcome::Failed: break;
   }
-  ui::Error_Box("Can't lock the queue: " + std::string(std::strerror(lock.Error())));
+  ui::Error_Box("Can't lock the queue: " + lock.Reason());
   return false;
 }
 
@@ -111,27 +108,37 @@ bool Write_Config_File() {
   ManagerStateRecord& state = Manager();
   if (state.ConfigFile.Is_Open()) platform::Fatal_If(state.ConfigFile.Close());
 
-  // Through a symbolic link the file it leads to is written; the link stays.
-  const std::string target = platform::Replacement_Target(state.ConfigFileName);
+  // Through a symbolic link the file it leads to is written; the link stays. Another user's
+  // link is not followed, nor one to where the folder's rights do not reach: the sysop
+  // stays here with nothing lost.
+  const platform::FolderRights rights(platform::Folder_Part(state.ConfigFileName));
+  std::string target;
+  if (const int error = platform::Replacement_Target(state.ConfigFileName, target)) {
+    platform::Note_Shared_File_Failure(platform::FileStep::Create, state.ConfigFileName, error);
+    const platform::FileFailure& failure = platform::Last_File_Failure();
+    const std::string reason = platform::File_Failure_Reason(failure);
+    ui::Error_Box(failure.LinkOwner >= 0 ? reason : "GIVRO.CFG not saved: " + reason);
+    return false;
+  }
   if (platform::File_Exists(target) && !platform::May_Write_File(target)) {
     ui::Error_Box("GIVRO.CFG is read-only: configuration not saved");
     return false;
   }
 
   const std::string folder = platform::Folder_Part(target);
-  const std::string temp = folder + Config_Temp_File_Name();
   platform::RecordFile file(queue::ConfigRecord::Bytes);
   auto check = [&](int error) {
     if (error == 0) return;
     // The report names the step that failed, not the clean-up after it.
     const platform::FileFailure failure = platform::Last_File_Failure();
     if (file.Is_Open()) file.Close();
-    platform::Delete_File(temp);
+    if (!file.Path().empty()) platform::Delete_File(file.Path());
     platform::Note_File_Failure(failure.Step, failure.Path, failure.Errno, failure.DosError);
     platform::Fatal_IO_Stop(error);
   };
 
-  const int created = file.Create(temp);
+  // A name planted in the folder is passed over, never written through.
+  const int created = file.Create_Unique(folder, Config_Temp_File_Stem(), ".TMP");
   const int why = platform::Last_File_Failure().Errno;
   if (created != 0 && (why == EACCES || why == EPERM) && platform::File_Exists(target)) {
     // No right to add a file to the folder, but the file itself may be written: the record
@@ -140,19 +147,19 @@ bool Write_Config_File() {
     return true;
   }
   check(created);
-  platform::Copy_File_Owner_And_Mode(target, temp);
+  file.Copy_Owner_And_Mode_From(target);
   check(queue::Write_Config(file, state.Config));
   check(file.Flush());
   check(file.Close());
-  check(platform::Rename_File(temp, target));
+  check(platform::Rename_File(file.Path(), target));
   // The new file is in place; a folder that cannot be synced still ends the program.
   platform::Fatal_If(platform::Sync_Folder(folder));
   return true;
 }
 
-std::string Config_Temp_File_Name() {
-  return "GIVROCFG." + std::to_string(static_cast<long>(getpid())) + ".TMP";
-}
+std::string Config_Temp_File_Stem() { return "GIVROCFG." + std::to_string(static_cast<long>(getpid())); }
+
+std::string Config_Temp_File_Name() { return Config_Temp_File_Stem() + ".TMP"; }
 
 void Reset_Manager() {
   ManagerStateRecord& state = Manager();

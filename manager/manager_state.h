@@ -13,8 +13,10 @@ namespace manager {
 
 // The new configuration is written into GIVROCFG.<process id>.TMP first and then renamed
 // over the config file, so a write that fails leaves the old one whole, and a second
-// Manager quitting in the same folder does not write into our file.
+// Manager quitting in the same folder does not write into our file. When that name is taken,
+// a random tag after the stem makes another.
 std::string Config_Temp_File_Name();
+std::string Config_Temp_File_Stem();
 
 struct ManagerStateRecord {
   // Open for reading and writing from start-up to Quit.

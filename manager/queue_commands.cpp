@@ -10,6 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
+#include "platform/file_failure.h"
 #include "platform/file_names.h"
 #include "platform/record_file.h"
 #include "queue/caller_match.h"
@@ -152,7 +153,7 @@ bool Lock_For_Change(queue::QueueLock& lock, const std::string& folder, CommandS
       return false;
     case queue::LockOutcome::Failed: break;
   }
-  Fail(streams, "cannot lock the queue: " + lock.Path() + ": " + std::strerror(lock.Error()) + "; nothing changed");
+  Fail(streams, "cannot lock the queue: " + lock.Path() + ": " + lock.Reason() + "; nothing changed");
   return false;
 }
 
@@ -166,14 +167,20 @@ bool Lock_For_Reading(queue::QueueLock& lock, const std::string& folder, Command
       return false;
     case queue::LockOutcome::Failed: break;
   }
-  streams.Err += "givromgr: reading the queue unlocked: " + lock.Path() + ": " + std::strerror(lock.Error()) + "\n";
+  streams.Err += "givromgr: reading the queue unlocked: " + lock.Path() + ": " + lock.Reason() + "\n";
   return true;
+}
+
+// The DOS error's text, or the link that was not followed ("GIVRO.DAT is a link made by ...").
+std::string Why(int error) {
+  const platform::FileFailure& failure = platform::Last_File_Failure();
+  return failure.LinkOwner >= 0 ? platform::File_Failure_Reason(failure) : platform::Dos_Error_Text(error);
 }
 
 int Open_Failed(CommandStreams& streams, const std::string& folder, const std::string& path, int error) {
   if (error == platform::DosFileNotFound && !platform::File_Exists(path))
     return Fail(streams, "there is no queue file " + std::string(queue::QueueFileName) + " in " + Folder_Name(folder));
-  return Fail(streams, "cannot open " + path + ": " + platform::Dos_Error_Text(error));
+  return Fail(streams, "cannot open " + path + ": " + Why(error));
 }
 
 // Every record of the queue file, in order.
@@ -254,7 +261,7 @@ int Add_Entries(const std::string& folder, const AddRequest& request, CommandStr
   // As at the Manager's start-up, only a missing queue file is created.
   const bool created = !platform::File_Exists(path);
   if (const int error = created ? file.Create(path) : file.Open(path))
-    return Fail(streams, "cannot open " + path + ": " + platform::Dos_Error_Text(error) + "; nothing queued");
+    return Fail(streams, "cannot open " + path + ": " + Why(error) + "; nothing queued");
 
   // Whole records only: a torn record at the end is written over, as the Manager does.
   std::uint64_t records = 0;
@@ -306,7 +313,7 @@ int Remove_Entries(const std::string& folder, const std::string& user, const std
                         result.Step == queue::RewriteStep::CloseQueue || result.Step == queue::RewriteStep::ReopenQueue;
   if (!replaced)
     return Fail(streams, "cannot rewrite " + path + " (" + queue::Rewrite_Step_Name(result.Step) +
-                             "): " + platform::Dos_Error_Text(result.Error) + "; nothing changed");
+                             "): " + Why(result.Error) + "; nothing changed");
   if (result.Step == queue::RewriteStep::SyncFolder)
     streams.Err += "givromgr: the entries are removed, but the folder could not be synced to disk: " +
                    platform::Dos_Error_Text(result.Error) + "\n";

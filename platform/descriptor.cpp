@@ -7,16 +7,14 @@
 
 #include "platform/dos_error.h"
 #include "platform/file_failure.h"
+#include "platform/shared_folder.h"
 
 namespace platform {
 
 int Open_Descriptor(const std::string& path, int flags, FileStep step, int& fd) {
   if (const int fault = Check_File_Fault(step, path)) return fault;
-  const int opened = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (opened < 0) {
-    const int err = errno;
-    return Note_File_Failure(step, path, err, Dos_Error_For_Path(err, path.c_str()));
-  }
+  int opened = -1;
+  if (const int err = Open_Shared_File(path, flags, opened)) return Note_Shared_File_Failure(step, path, err);
   struct stat st {};
   if (fstat(opened, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(opened);

@@ -5,6 +5,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/program_path.h"
+#include "platform/shared_folder.h"
 
 namespace platform {
 namespace {
@@ -33,8 +34,13 @@ const char* Verb(FileStep step) {
 }  // namespace
 
 int Note_File_Failure(FileStep step, const std::string& path, int err, int dosError) {
-  Last() = FileFailure{step, path, err, dosError};
+  Last() = FileFailure{step, path, err, dosError, -1, {}};
   return dosError;
+}
+
+int Note_Refused_Link(FileStep step, const std::string& path, const std::string& linkPath, long long owner) {
+  Last() = FileFailure{step, path, ELOOP, DosAccessDenied, owner, linkPath};
+  return DosAccessDenied;
 }
 
 const FileFailure& Last_File_Failure() { return Last(); }
@@ -42,6 +48,7 @@ const FileFailure& Last_File_Failure() { return Last(); }
 void Clear_File_Failure() { Last() = FileFailure{}; }
 
 std::string File_Failure_Reason(const FileFailure& failure) {
+  if (failure.LinkOwner >= 0) return Refused_Link_Text(failure.LinkPath, failure.LinkOwner);
   if (failure.Errno != 0) return std::strerror(failure.Errno);
   switch (failure.DosError) {
     case DosShortRead: return "the file ends before a whole record";

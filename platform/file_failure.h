@@ -13,10 +13,17 @@ struct FileFailure {
   std::string Path;
   int Errno = 0;     // the system's reason; 0 when there was none (a short read)
   int DosError = 0;  // what the step returned
+  // A symbolic link not followed, since another user made it: its owner and its path.
+  long long LinkOwner = -1;
+  std::string LinkPath;
 };
 
 // Records a failure and returns DosError, so a step can end with "return Note_...".
 int Note_File_Failure(FileStep step, const std::string& path, int err, int dosError);
+
+// Records that Path could not be used, since the link at LinkPath, made by Owner, was not
+// followed; returns the DOS error 5 (access denied).
+int Note_Refused_Link(FileStep step, const std::string& path, const std::string& linkPath, long long owner);
 
 // The last failure recorded; DosError 0 when none was since the last Clear.
 const FileFailure& Last_File_Failure();

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
 #include "platform/dos_error.h"
 #include "platform/file_faults.h"
+#include "platform/file_names.h"
+#include "platform/shared_folder.h"
 
 namespace platform {
 namespace {
@@ -42,16 +45,22 @@ std::string Own_File_Name(std::string_view prefix, int node, std::string_view su
 int OwnFile::Claim(const std::string& path) {
   Remove();
   if (const int error = Check_File_Fault(FileStep::Create, path)) return error;
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return Dos_Error_From_Errno(errno);
+  const std::string folder = Folder_Part(path);
+  const std::string_view name = std::string_view(path).substr(folder.size());
+  const std::size_t dot = std::min(name.rfind('.'), name.size());
+  const FolderRights rights(folder);
+  int fd = -1;
+  std::string made;
+  if (const int err = Create_Unique_File(folder, name.substr(0, dot), name.substr(dot), fd, made))
+    return Dos_Error_From_Errno(err);
   if (!Lock_Whole_File(fd)) {
     const int error = Dos_Error_From_Errno(errno);
-    unlink(path.c_str());
+    unlink(made.c_str());
     close(fd);
     return error;
   }
   Fd_ = fd;
-  Path_ = path;
+  Path_ = made;
   return DosOk;
 }
 
@@ -80,7 +89,15 @@ int Remove_Leftovers(const std::string& folder, std::string_view prefix, std::st
         !Ends_With(name, suffix))
       continue;
     const int fd = openat(dirFd, item->d_name, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      // A link under one of our names is never ours: someone planted it, so it goes
+      // unfollowed, as the name is taken away and not the file it leads to.
+      struct stat link {};
+      if (errno == ELOOP && fstatat(dirFd, item->d_name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode) &&
+          unlinkat(dirFd, item->d_name, 0) == 0)
+        ++removed;
+      continue;
+    }
     struct stat info {};
     // No minimum age means any age: a file stamped by a finer clock than time() may seem to
     // come from the next second.

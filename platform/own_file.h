@@ -18,8 +18,9 @@ class OwnFile {
   OwnFile(const OwnFile&) = delete;
   OwnFile& operator=(const OwnFile&) = delete;
 
-  // Creates Path anew (an existing file is an error: it is someone else's) and locks it;
-  // 0 or a DOS error number.
+  // Creates a new file named Path and locks it; 0 or a DOS error number. When the name is
+  // taken (a file or a link: someone else's), a random tag before its extension makes
+  // another, so Path() may differ from Path.
   int Claim(const std::string& path);
   // Deletes the file and lets the lock go; 0, or the DOS error of the delete. Nothing is
   // done, and 0 returned, when nothing is claimed.
@@ -35,7 +36,8 @@ class OwnFile {
 
 // Deletes the files in Folder named Prefix...Suffix that no process holds locked and that
 // were last changed more than MinimumAgeSeconds ago (a file between its creation and its
-// lock is young); returns how many went.
+// lock is young), and every symbolic link so named, which no process of ours makes; returns
+// how many went.
 int Remove_Leftovers(const std::string& folder, std::string_view prefix, std::string_view suffix,
                      int minimumAgeSeconds = 60);
 

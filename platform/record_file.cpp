@@ -1,7 +1,6 @@
 #include "platform/record_file.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +8,8 @@
 #include "platform/descriptor.h"
 #include "platform/dos_error.h"
 #include "platform/file_failure.h"
-#include "platform/file_names.h"
 #include "platform/file_faults.h"
+#include "platform/shared_folder.h"
 
 namespace platform {
 namespace {
@@ -67,6 +66,23 @@ int RecordFile::Open_For_Reading(const std::string& path) {
 
 int RecordFile::Create(const std::string& path) {
   return Open_With(path, O_RDWR | O_CREAT | O_TRUNC, FileStep::Create);
+}
+
+int RecordFile::Create_Unique(const std::string& folder, std::string_view stem, std::string_view suffix) {
+  std::string path = folder + std::string(stem) + std::string(suffix);
+  if (const int fault = Check_File_Fault(FileStep::Create, path)) return fault;
+  int fd = -1;
+  if (const int err = Create_Unique_File(folder, stem, suffix, fd, path))
+    return Note_Shared_File_Failure(FileStep::Create, path, err);
+  if (Fd_ >= 0) ::close(Fd_);
+  Fd_ = fd;
+  Position_ = 0;
+  Path_ = path;
+  return DosOk;
+}
+
+void RecordFile::Copy_Owner_And_Mode_From(const std::string& from) {
+  if (Fd_ >= 0) Copy_Owner_And_Mode(from, Fd_);
 }
 
 int RecordFile::Close() { return Close_Descriptor(Fd_, Path_); }
@@ -200,34 +216,8 @@ int Sync_Folder(const std::string& folder) {
 bool May_Write_File(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return false;
-  return (st.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
-}
-
-void Copy_File_Owner_And_Mode(const std::string& from, const std::string& to) {
-  struct stat st {};
-  if (stat(from.c_str(), &st) != 0) return;
-  // The owner first: changing it may clear the set-id bits that the mode then puts back.
-  const uid_t owner = geteuid() == 0 ? st.st_uid : static_cast<uid_t>(-1);
-  [[maybe_unused]] const int chowned = chown(to.c_str(), owner, st.st_gid);
-  chmod(to.c_str(), st.st_mode & 07777);
-}
-
-std::string Replacement_Target(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return path;
-  std::string target(resolved);
-  std::free(resolved);
-  return target;
-}
-
-void Give_To_Folder_Owner(const std::string& path) {
-  if (geteuid() != 0) return;
-  const std::string folder = Folder_Part(path);
-  struct stat dir {};
-  if (stat(folder.empty() ? "." : folder.c_str(), &dir) != 0) return;
-  [[maybe_unused]] const int chowned = lchown(path.c_str(), dir.st_uid, dir.st_gid);
+  // The effective ids, which the kernel takes as the file-system ones in force.
+  return (st.st_mode & 0222) != 0 && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 bool File_Exists(const std::string& path) {

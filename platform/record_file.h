@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/file_faults.h"
 
@@ -23,8 +24,14 @@ class RecordFile {
   // Opens an existing file for reading only, so a file the user may read but not change
   // can still be read.
   int Open_For_Reading(const std::string& path);
-  // Creates the file anew (an existing one is emptied), open for reading and writing.
+  // Creates the file anew (an existing one is emptied), open for reading and writing. A file
+  // made new is shared with the folder's group (Share_New_File).
   int Create(const std::string& path);
+  // Creates a new file in Folder under a name no one had: Stem + Suffix, else one with a
+  // random tag after Stem (Create_Unique_File); Path() tells which.
+  int Create_Unique(const std::string& folder, std::string_view stem, std::string_view suffix);
+  // Gives the open file the group and mode of the file at From, and for root its owner.
+  void Copy_Owner_And_Mode_From(const std::string& from);
   int Close();
 
   int Seek(std::uint64_t record);
@@ -73,22 +80,9 @@ int Sync_Folder(const std::string& folder);
 
 bool File_Exists(const std::string& path);
 
-// True when the file may be written by this process and has not been made read-only: a
-// file without any write bit counts as read-only also for root, who could write it.
+// True when the file may be written with the rights in force (a folder's, see FolderRights)
+// and has not been made read-only: a file without any write bit counts as read-only also
+// for root, who could write it.
 bool May_Write_File(const std::string& path);
-
-// Gives To the owner, group and permission bits of From, as far as this process may: a file
-// that replaces another by renaming keeps who may use it. Without root only the group can
-// change, and only to one of ours.
-void Copy_File_Owner_And_Mode(const std::string& from, const std::string& to);
-
-// The file a replacement must be written beside: the end of Path's symbolic links, so the
-// link stays a link and its target gets the new contents; Path itself when it is no link
-// (or a broken one).
-std::string Replacement_Target(const std::string& path);
-
-// Run as root, a file just created in a folder becomes the folder owner's and group's, so
-// that the sysop working as root leaves nothing the BBS's own user cannot use.
-void Give_To_Folder_Owner(const std::string& path);
 
 }  // namespace platform

@@ -1,14 +1,15 @@
 #include "queue/queue_lock.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/file_names.h"
+#include "platform/shared_folder.h"
 
 namespace queue {
 namespace {
@@ -21,27 +22,13 @@ void Sleep_Ms(int milliseconds) {
   }
 }
 
-// A new lock file gets the folder's group and lets that group write it, whatever the umask,
-// so that the sysop and the BBS's own user can both take the lock.
-void Share_With_Folder_Group(int fd, const std::string& folder) {
-  struct stat dir {};
-  if (stat(folder.empty() ? "." : folder.c_str(), &dir) != 0) return;
-  const uid_t owner = geteuid() == 0 ? dir.st_uid : static_cast<uid_t>(-1);
-  [[maybe_unused]] const int chowned = fchown(fd, owner, dir.st_gid);
-  fchmod(fd, 0664);
-}
-
-int Open_Lock_File(const std::string& path, const std::string& folder, LockKind kind) {
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0664);
-  if (fd >= 0) {
-    Share_With_Folder_Group(fd, folder);
-    return fd;
-  }
-  if (errno != EEXIST) return -1;
-  fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+// A new lock file is shared with the folder's group, so that the sysop and the BBS's own
+// user can both take the lock. 0 or an errno value.
+int Open_Lock_File(const std::string& path, LockKind kind, int& fd) {
+  const int error = platform::Open_Shared_File(path, O_RDWR | O_CREAT, fd);
   // A reader that may not write the lock file can still share it.
-  if (fd < 0 && errno == EACCES && kind == LockKind::Shared) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  return fd;
+  if (error == EACCES && kind == LockKind::Shared) return platform::Open_Shared_File(path, O_RDONLY, fd);
+  return error;
 }
 
 }  // namespace
@@ -50,9 +37,10 @@ LockOutcome QueueLock::Acquire(const std::string& folder, LockKind kind, std::ch
                                const std::function<void(int)>& pause) {
   Release();
   Path_ = platform::Existing_Name(folder, LockFileName);
-  const int fd = Open_Lock_File(Path_, folder, kind);
-  if (fd < 0) {
-    Error_ = errno;
+  int fd = -1;
+  if (const int error = Open_Lock_File(Path_, kind, fd)) {
+    Error_ = error;
+    Reason_ = platform::Shared_File_Error_Text(error);
     return LockOutcome::Failed;
   }
   struct flock lock {};
@@ -68,6 +56,7 @@ LockOutcome QueueLock::Acquire(const std::string& folder, LockKind kind, std::ch
     }
     if (errno != EACCES && errno != EAGAIN && errno != EINTR) {
       Error_ = errno;
+      Reason_ = std::strerror(errno);
       close(fd);
       return LockOutcome::Failed;
     }

@@ -1,7 +1,8 @@
 // The queue's lock. Whoever changes GIVRO.DAT holds an exclusive POSIX record lock on the
 // whole of GIVRO.LCK in the same folder while it does; whoever reads a list out of it holds
 // a shared one. Record locks also reach the other machines of a folder shared over the
-// network. The lock file is created when missing, writable by the folder's group.
+// network. The lock file is created when missing, writable by the folder's group; a lock
+// file that is a link another user made is not followed.
 #pragma once
 
 #include <chrono>
@@ -36,11 +37,15 @@ class QueueLock {
 
   bool Held() const { return Fd_ >= 0; }
   int Error() const { return Error_; }  // errno of the last Failed outcome
+  // Why the last Failed outcome failed, for a message: the system's reason, or the refused
+  // link ("GIVRO.LCK is a link made by uid 65534: not followed").
+  const std::string& Reason() const { return Reason_; }
   const std::string& Path() const { return Path_; }
 
  private:
   int Fd_ = -1;
   int Error_ = 0;
+  std::string Reason_;
   std::string Path_;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/file_names.h"
 #include "platform/own_file.h"
 #include "platform/record_blocks.h"
+#include "platform/shared_folder.h"
 
 namespace queue {
 
@@ -52,33 +53,40 @@ const char* Rewrite_Step_Name(RewriteStep step) {
   return "?";
 }
 
-std::string Temp_Queue_File_Name() {
-  return std::string(TempQueueFilePrefix) + "-" + std::to_string(getpid()) + TempQueueFileSuffix;
-}
+std::string Temp_Queue_File_Stem() { return std::string(TempQueueFilePrefix) + "-" + std::to_string(getpid()); }
+
+std::string Temp_Queue_File_Name() { return Temp_Queue_File_Stem() + TempQueueFileSuffix; }
 
 RewriteResult Rewrite_Queue(platform::RecordFile& queueFile, const RewriteRules& rules) {
   RewriteResult result;
-  // Through a symbolic link the new file goes beside the real one, which it replaces.
-  const std::string queuePath = platform::Replacement_Target(queueFile.Path());
-  const std::string folder = platform::Folder_Part(queuePath);
-  const std::string tempPath = folder + Temp_Queue_File_Name();
-  platform::Remove_Leftovers(folder, TempQueueFilePrefix, TempQueueFileSuffix, 0);
-
-  platform::RecordFile temp(QueueEntry::Bytes);
   auto failed = [&](RewriteStep step, int error) {
     result.Error = error;
     result.Step = step;
     return result;
   };
+  // The door folder's rights, also for a file its trusted link leads to elsewhere.
+  const platform::FolderRights rights(platform::Folder_Part(queueFile.Path()));
+  // Through a symbolic link the new file goes beside the real one, which it replaces.
+  std::string queuePath;
+  if (const int error = platform::Replacement_Target(queueFile.Path(), queuePath))
+    return failed(RewriteStep::CreateTemp,
+                  platform::Note_Shared_File_Failure(platform::FileStep::Create, queueFile.Path(), error));
+  const std::string folder = platform::Folder_Part(queuePath);
+  platform::Remove_Leftovers(folder, TempQueueFilePrefix, TempQueueFileSuffix, 0);
+
+  platform::RecordFile temp(QueueEntry::Bytes);
   // Until the rename the queue file is untouched; a half-written copy is not left behind.
   auto discard = [&](RewriteStep step, int error) {
     if (temp.Is_Open()) temp.Close();
-    platform::Delete_File(tempPath);
+    platform::Delete_File(temp.Path());
     return failed(step, error);
   };
 
-  if (const int error = temp.Create(tempPath)) return failed(RewriteStep::CreateTemp, error);
-  platform::Copy_File_Owner_And_Mode(queuePath, tempPath);
+  // A name planted beside the queue is passed over, never written through.
+  if (const int error = temp.Create_Unique(folder, Temp_Queue_File_Stem(), TempQueueFileSuffix))
+    return failed(RewriteStep::CreateTemp, error);
+  const std::string tempPath = temp.Path();
+  temp.Copy_Owner_And_Mode_From(queuePath);
 
   std::uint64_t records = 0;
   if (const int error = queueFile.Size(records)) return discard(RewriteStep::SizeQueue, error);

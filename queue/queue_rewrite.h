@@ -55,8 +55,10 @@ struct RewriteResult {
   std::uint64_t Skipped = 0;  // unreadable records left out
 };
 
-// The temporary file of this process's rewrites, in the queue file's folder.
+// The temporary file of this process's rewrites, in the queue file's folder; when that name
+// is taken, a random tag after the stem makes another (RecordFile::Create_Unique).
 std::string Temp_Queue_File_Name();
+std::string Temp_Queue_File_Stem();
 
 // Copies the records of the open queue file that Rules keep, in order, into the temporary
 // file beside it, forces that to disk and renames it over the queue file, which is then open

@@ -311,7 +311,9 @@ TEST_F(QuitTest, RootLeavesTheFilesToTheFoldersOwnerAndLinksAsLinks) {
   }
   manager::Reset_Manager();
 
+  // Root works there with the owner's rights, so the link leads where that owner may write.
   test_support::TempFolder elsewhere;
+  ASSERT_EQ(chown(elsewhere.Path().c_str(), 65534, 65534), 0);
   const std::string real = elsewhere / "givro.cfg";
   test_support::Write_File(real, Sample_Config());
   ASSERT_EQ(chown(real.c_str(), 65534, 65534), 0);

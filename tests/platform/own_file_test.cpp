@@ -44,13 +44,21 @@ TEST(OwnFileTest, SweepTakesOnlyOldUnheldFiles) {
   EXPECT_EQ(Remove_Leftovers(folder.Path(), "FILES", ".LST", 0), 1) << "no minimum age: the young one goes too";
 }
 
-TEST(OwnFileTest, ClaimRefusesAnExistingFileAndRemoveDeletes) {
+// A name someone else took, as a file or as a link, is passed over for another, and what
+// it names stays as it was.
+TEST(OwnFileTest, ClaimPassesOverATakenNameAndRemoveDeletes) {
   test_support::TempFolder folder;
   Write_File(folder / "TAKEN.LST", "someone's");
-  OwnFile file;
-  EXPECT_NE(file.Claim(folder / "TAKEN.LST"), 0);
-  EXPECT_FALSE(file.Claimed());
+  Write_File(folder / "VICTIM", "precious");
+  ASSERT_EQ(symlink((folder / "VICTIM").c_str(), (folder / "LINKED.LST").c_str()), 0);
+  for (const char* name : {"TAKEN.LST", "LINKED.LST"}) {
+    OwnFile file;
+    ASSERT_EQ(file.Claim(folder / name), 0) << name;
+    const std::string stem = std::string(name).substr(0, std::string(name).find('.'));
+    EXPECT_TRUE(file.Path().starts_with(folder / (stem + "-")) && file.Path().ends_with(".LST")) << file.Path();
+  }
   EXPECT_EQ(test_support::Read_File(folder / "TAKEN.LST"), "someone's");
+  EXPECT_EQ(test_support::Read_File(folder / "VICTIM"), "precious");
 
   {
     OwnFile scoped;
@@ -58,6 +66,7 @@ TEST(OwnFileTest, ClaimRefusesAnExistingFileAndRemoveDeletes) {
     EXPECT_TRUE(File_Exists(folder / "MINE.LST"));
   }
   EXPECT_FALSE(File_Exists(folder / "MINE.LST")) << "gone with its owner";
+  OwnFile file;
   ASSERT_EQ(file.Claim(folder / "MINE.LST"), 0);
   EXPECT_EQ(file.Remove(), 0);
   EXPECT_FALSE(File_Exists(folder / "MINE.LST"));

@@ -1,0 +1,84 @@
+// Files in a folder that other users write in too: the door folder, which the BBS's user may
+// write as well as the sysop. Nothing here writes through a name another user put there:
+// a symbolic link is followed only when this process's user or the folder's owner made it
+// (the rule the kernel keeps for sticky folders, here for every folder), new files are
+// created only under names that were free, and root works in such a folder with no more
+// right than the folder's owner has.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_faults.h"
+
+namespace platform {
+
+// While alive, a process running as root in a folder that another user owns works on files
+// with that owner's file-system rights (the owner, the folder's group and no other group),
+// so that a path the checks below miss still reaches nothing the owner could not reach.
+// Only the outermost scope switches: a file reached from the door folder is worked on with
+// the door folder's rights, wherever it lies. Nothing changes for any other user.
+class FolderRights {
+ public:
+  explicit FolderRights(const std::string& folder);
+  ~FolderRights();
+  FolderRights(const FolderRights&) = delete;
+  FolderRights& operator=(const FolderRights&) = delete;
+
+ private:
+  bool Switched_ = false;
+  uid_t SavedUid_ = 0;
+  gid_t SavedGid_ = 0;
+  std::vector<gid_t> SavedGroups_;
+};
+
+// Opens Path with Flags as open(2) takes them, with the rights of Path's folder, following a
+// symbolic link only when it is trusted. With O_CREAT a missing file is made as a new shared
+// file (see Share_New_File). 0 or an errno value; a link that is not followed gives ELOOP
+// and Refused_Link says whose it is. Fd is set only on success.
+int Open_Shared_File(const std::string& path, int flags, int& fd);
+
+// Makes a new file in Folder ("" for the current one): Stem + Suffix when that name is free,
+// else Stem, '-', a random tag and Suffix, so a name someone else took (a file or a link) is
+// passed over and never written through. Path gets the name made. 0 or an errno value.
+// Works with the rights in force: a caller working for a door folder holds its FolderRights.
+int Create_Unique_File(const std::string& folder, std::string_view stem, std::string_view suffix, int& fd,
+                       std::string& path);
+
+// Where a file that replaces Path by renaming is written: Path itself when it is no link,
+// else the name its trusted links lead to, so the link stays a link. 0 or an errno value, as
+// Open_Shared_File gives them.
+int Replacement_Target(const std::string& path, std::string& target);
+
+// The owner of the last link Open_Shared_File or Replacement_Target refused, and the link's
+// path; Owner is -1 when the last failure was no refusal.
+struct RefusedLink {
+  long long Owner = -1;
+  std::string Path;
+};
+const RefusedLink& Refused_Link();
+
+// Notes the failure Err of Step on Path, one of the errno values above, as the file services
+// note theirs (a refused link with its owner), and returns its DOS error.
+int Note_Shared_File_Failure(FileStep step, const std::string& path, int err);
+
+// The reason for the errno value Err as the calls above gave it, for a message: the system's
+// text, or "GIVRO.DAT is a link made by uid 65534: not followed" for a refused link.
+std::string Shared_File_Error_Text(int err);
+
+// "GIVRO.DAT is a link made by uid 65534: not followed", for the link at Path.
+std::string Refused_Link_Text(const std::string& path, long long owner);
+
+// A file just made in a folder: mode 0664 less the umask's bits for others, the folder's
+// group and, made by root, the folder's owner, so that the sysop and the BBS's user can both
+// use it whoever made it. Set on the descriptor, never by name.
+void Share_New_File(int fd, const std::string& folder);
+
+// Gives the file open as Fd the group and permission bits of the file at From and, for root,
+// its owner, as far as the rights in force allow: a replacement keeps who may use the file.
+void Copy_Owner_And_Mode(const std::string& from, int fd);
+
+}  // namespace platform
