@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""cmake --install puts the three programs and their manual pages where a sysop looks for
-them, the installed programs run from there, and each page renders without a warning.
+"""cmake --install puts the three programs, their compressed manual pages, the documents and
+the sample door folder where a sysop looks for them, the installed programs run from there,
+and each page renders without a warning.
 
-    test_install.py install CMAKE BUILD_DIR BINDIR MANDIR
+    test_install.py install CMAKE BUILD_DIR BINDIR MANDIR DOCDIR DATADIR
     test_install.py render PAGE...
 """
 
@@ -26,7 +27,7 @@ def fail(message):
     return 1
 
 
-def check_install(cmake, build, bindir, mandir):
+def check_install(cmake, build, bindir, mandir, docdir, datadir):
     prefix = tempfile.mkdtemp(prefix="givro-install-")
     try:
         done = run([cmake, "--install", build, "--prefix", prefix])
@@ -36,9 +37,20 @@ def check_install(cmake, build, bindir, mandir):
             path = os.path.join(prefix, bindir, name)
             if not (os.path.isfile(path) and os.access(path, os.X_OK)):
                 return fail(f"{path} is not an installed program")
-            page = os.path.join(prefix, mandir, "man1", name + ".1")
+            page = os.path.join(prefix, mandir, "man1", name + ".1.gz")
             if not os.path.isfile(page):
                 return fail(f"{page} was not installed")
+        for name in ("README.md", "changelog.gz", "copyright"):
+            if not os.path.isfile(os.path.join(prefix, docdir, name)):
+                return fail(f"{name} was not installed in {docdir}")
+        sample = os.path.join(prefix, datadir, "givro", "sample-door")
+        files = sorted(os.listdir(sample)) if os.path.isdir(sample) else []
+        if files != ["DOOR32.SYS", "GIVRO.CFG", "GIVRO.DAT", "WELCOME.ANS"]:
+            return fail(f"the sample door folder {sample} holds {files}")
+        with open(os.path.join(sample, "GIVRO.CFG"), "rb") as f:
+            config = f.read()
+        if config[138:138 + config[137]] != os.path.join(prefix, bindir, "dsz").encode():
+            return fail(f"the sample's DszPath is {config[137:180]!r}")
 
         # Each installed program answers as itself from the prefix, touching nothing.
         bin_path = os.path.join(prefix, bindir)
@@ -55,7 +67,7 @@ def check_install(cmake, build, bindir, mandir):
                     return fail(f"{' '.join(argv)}: exit {got.returncode}, {stream} {shown!r}")
             if os.listdir(empty):
                 return fail(f"the programs left files behind: {os.listdir(empty)}")
-        print(f"installed: {', '.join(PROGRAMS)} and their pages")
+        print(f"installed: {', '.join(PROGRAMS)}, their pages, the documents and the sample")
         return 0
     finally:
         shutil.rmtree(prefix, ignore_errors=True)
@@ -78,7 +90,7 @@ def check_render(pages):
 
 
 def main(argv):
-    if len(argv) == 6 and argv[1] == "install":
+    if len(argv) == 8 and argv[1] == "install":
         return check_install(*argv[2:])
     if len(argv) > 2 and argv[1] == "render":
         return check_render(argv[2:])

@@ -1,8 +1,9 @@
 // Makes a ready door folder for trying the Manager and the door at this terminal:
 //   givro_demo FOLDER GIVRO DSZ GIVROMGR
-// or, with --sample, the sample door folder that is installed with the documentation:
+// or, with --sample, the sample door folder that is installed:
 //   givro_demo --sample FOLDER DSZ
-// (GIVRO.CFG naming DSZ as the protocol driver, an empty GIVRO.DAT and WELCOME.ANS).
+// (GIVRO.CFG naming DSZ as the protocol driver, an empty GIVRO.DAT, WELCOME.ANS and the
+// DOOR32.SYS of a local call for testing the door by hand).
 // links givro, dsz and givromgr into FOLDER, writes sample files to queue under
 // FOLDER/files, a queue holding one entry for another caller, GIVRO.CFG, a welcome screen,
 // a drop file for a local call by the demo user and demo-dsz, which stands in for the
@@ -99,9 +100,9 @@ std::string WelcomeScreen(const std::string& title) {
   return s;
 }
 
-std::string Door32Drop() {
+std::string Door32Drop(const char* bbs, const char* name, const char* handle) {
   // Comm type 0 and speed 0: the caller is the sysop at this terminal, ANSI, node 1.
-  const char* lines[] = {"0", "0", "0", "GIVRO DEMO", "1", "Demo User", "Demo", "100", "60", "1", "1"};
+  const char* lines[] = {"0", "0", "0", bbs, "1", name, handle, "100", "60", "1", "1"};
   std::string text;
   for (const char* line : lines) text += std::string(line) + "\r\n";
   return text;
@@ -127,6 +128,8 @@ int MakeSample(const fs::path& folder, const std::string& dsz) {
   if (!WriteBytes(folder / queue::QueueFileName, "")) return Fail("cannot write GIVRO.DAT");
   if (!WriteBytes(folder / "WELCOME.ANS", WelcomeScreen("Welcome to the GIVRO door")))
     return Fail("cannot write WELCOME.ANS");
+  if (!WriteBytes(folder / "DOOR32.SYS", Door32Drop("GIVRO TEST", "Test Caller", "Tester")))
+    return Fail("cannot write DOOR32.SYS");
   return 0;
 }
 
@@ -184,7 +187,8 @@ int main(int argc, char** argv) {
 
   if (!WriteBytes(folder / "WELCOME.ANS", WelcomeScreen("Welcome to the GIVRO demo")))
     return Fail("cannot write WELCOME.ANS");
-  if (!WriteBytes(folder / "DOOR32.SYS", Door32Drop())) return Fail("cannot write DOOR32.SYS");
+  if (!WriteBytes(folder / "DOOR32.SYS", Door32Drop("GIVRO DEMO", "Demo User", "Demo")))
+    return Fail("cannot write DOOR32.SYS");
   if (!WriteBytes(folder / "demo-dsz", LocalReceiver)) return Fail("cannot write demo-dsz");
   fs::permissions(folder / "demo-dsz", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
                   error);
