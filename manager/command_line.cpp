@@ -176,7 +176,6 @@ bool Has(const CommandWords& words, std::string_view name) { return Value_Of(wor
 int Door_Folder(const CommandWords& words, std::string& folder, CommandStreams& streams) {
   const std::optional<std::string> dir = Value_Of(words, "--dir");
   folder.clear();
-  std::string shown;
   if (dir) {
     if (dir->empty()) return Usage_Error(streams, "option --dir needs a folder");
     struct stat st {};
@@ -189,15 +188,13 @@ int Door_Folder(const CommandWords& words, std::string& folder, CommandStreams& 
       return CommandFailed;
     }
     folder = platform::With_Separator(*dir);
-    shown = *dir;
-  } else {
-    std::error_code error;
-    shown = std::filesystem::current_path(error).string();
-    if (error) shown = "the current folder";
   }
   // Only a door folder holds the door's configuration: a queue started anywhere else, most
   // likely in a mistyped folder, would never be offered.
   if (!platform::File_Exists(platform::Existing_Name(folder, queue::ConfigFileName))) {
+    std::error_code error;
+    std::string shown = dir ? *dir : std::filesystem::current_path(error).string();
+    if (shown.empty()) shown = "the current folder";
     streams.Err += "givromgr: " + shown + " is not a door folder: it holds no " + queue::ConfigFileName +
                    "; give the door folder with --dir, or start givromgr there once to make one\n";
     return CommandFailed;

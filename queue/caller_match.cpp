@@ -8,10 +8,11 @@
 namespace queue {
 
 CallerMatch::CallerMatch(std::string_view name, std::string_view handle)
-    : Name_(platform::Upper_Case_437(name)), Handle_(platform::Upper_Case_437(handle)) {}
+    : Name_(platform::Upper_Case_437(name)), Handle_(platform::Upper_Case_437(handle)), OneName_(Name_ == Handle_) {}
 
 bool CallerMatch::Match(std::string_view user) const {
-  return platform::Upper_Case_Equals_437(user, Name_) || platform::Upper_Case_Equals_437(user, Handle_);
+  if (platform::Upper_Case_Equals_437(user, Name_)) return true;
+  return !OneName_ && platform::Upper_Case_Equals_437(user, Handle_);
 }
 
 bool Has_Control_Character(std::string_view path) {

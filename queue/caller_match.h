@@ -23,6 +23,7 @@ class CallerMatch {
 
  private:
   std::string Name_, Handle_;
+  bool OneName_;  // a host without handles gives the name again
 };
 
 // True when the path holds a control character (any byte below 32): as a line of the
