@@ -23,10 +23,12 @@ import sys
 import tempfile
 import time
 
-SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e", "support")
-sys.path.insert(0, SUPPORT)
+BENCH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+sys.path.insert(0, os.path.join(BENCH, "..", "tests", "e2e", "support"))
+sys.path.insert(0, BENCH)
 sys.dont_write_bytecode = True
 from door_harness import config_record, queue_entry  # noqa: E402
+from whole_process_ratios import default_base  # noqa: E402
 
 LARGE = 1_000_000
 SMALL = 10
@@ -138,12 +140,6 @@ def report(times, memory):
         met_all &= flat
         print(f"{name:<34}{by_size[SMALL] / 1024:11.1f} MB{by_size[LARGE] / 1024:17.1f} MB  {'yes' if flat else 'NO'}")
     return met_all
-
-
-def default_base():
-    if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK):
-        return "/dev/shm"
-    return tempfile.gettempdir()
 
 
 def main():
