@@ -243,8 +243,11 @@ int Pass_Output(CommandStreams& streams) {
   return error;
 }
 
-void Append_Entry(std::string& out, std::uint64_t number, std::span<const std::uint8_t, queue::QueueEntry::Bytes> raw,
-                  bool json) {
+using RawEntry = std::span<const std::uint8_t, queue::QueueEntry::Bytes>;
+
+RawEntry As_Entry(std::span<const std::uint8_t> held) { return RawEntry(held.data(), queue::QueueEntry::Bytes); }
+
+void Append_Entry(std::string& out, std::uint64_t number, RawEntry raw, bool json) {
   const queue::QueueEntry entry = queue::Decode_Queue_Entry(raw);
   if (json) {
     out += "  {\"index\": ";
@@ -267,10 +270,6 @@ void Append_Entry(std::string& out, std::uint64_t number, std::span<const std::u
   Append_Plain_Path(out, entry.FileName.View());
   out += '\n';
 }
-
-using RawEntry = std::span<const std::uint8_t, queue::QueueEntry::Bytes>;
-
-RawEntry As_Entry(std::span<const std::uint8_t> held) { return RawEntry(held.data(), queue::QueueEntry::Bytes); }
 
 }  // namespace
 
