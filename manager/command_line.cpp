@@ -4,18 +4,75 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
 #include "platform/file_names.h"
+#include "platform/record_file.h"
+#include "queue/records.h"
 
 namespace manager {
 
-const char* const CommandSynopsis =
-    "       givromgr [--dir DIR] list [--json]\n"
-    "       givromgr [--dir DIR] add --user NAME [--delete-after-sent] [--no-untag] FILE...\n"
-    "       givromgr [--dir DIR] remove --user NAME [--file PATH]\n"
-    "       givromgr [--dir DIR] waiting NAME\n";
+namespace {
+
+struct CommandRule {
+  std::string_view Name;
+  std::string_view Synopsis;  // what follows "givromgr [--dir DIR] "
+  std::string_view Help;
+};
+
+constexpr CommandRule Commands[] = {
+    {"list", "list [--json]",
+     "Prints the queue, one line per entry, fields separated by tabs: number (from 1), user,\n"
+     "delete-after-sent and can-untag (1 or 0), path. In a path a control character shows as\n"
+     "\\xHH and a backslash as \\\\.\n"
+     "  --json               an array of objects with index, file, user, delete_after_sent\n"
+     "                       and can_untag; a path that is not UTF-8 also has file_bytes,\n"
+     "                       its bytes in hexadecimal.\n"},
+    {"add", "add --user NAME [--delete-after-sent] [--no-untag] FILE...",
+     "Queues every FILE for the caller NAME at the end of the queue: all of them or none.\n"
+     "Each FILE is made absolute and must be a regular file with a path of at most 128\n"
+     "bytes and no control character. Prints nothing.\n"
+     "  --user NAME          the caller, at most 35 characters; a-z are stored in capitals\n"
+     "  --delete-after-sent  delete each file once the caller has it\n"
+     "  --no-untag           the caller cannot untag them\n"},
+    {"remove", "remove --user NAME [--file PATH]",
+     "Removes every entry queued for the caller NAME, matched as the door matches names\n"
+     "(both upper-cased, whole names), and prints how many went.\n"
+     "  --user NAME          the caller whose entries go\n"
+     "  --file PATH          only the entries for this file (made absolute)\n"},
+    {"waiting", "waiting NAME [--handle HANDLE]",
+     "Prints how many files the door would offer the caller NAME over their calls: the\n"
+     "entries queued under the name or the handle, as the door matches them.\n"
+     "  --handle HANDLE      the caller's handle; without it the name stands for both\n"},
+};
+
+std::string Synopsis_Lines() {
+  std::string lines;
+  for (const CommandRule& rule : Commands) lines += "       givromgr [--dir DIR] " + std::string(rule.Synopsis) + "\n";
+  return lines;
+}
+
+const std::string SynopsisLines = Synopsis_Lines();
+
+const CommandRule* Find_Command(std::string_view name) {
+  for (const CommandRule& rule : Commands)
+    if (rule.Name == name) return &rule;
+  return nullptr;
+}
+
+std::string Command_Help(const CommandRule& rule) {
+  return "Usage: givromgr [--dir DIR] " + std::string(rule.Synopsis) + "\n" + std::string(rule.Help) +
+         "  --dir DIR            the door folder, which holds GIVRO.CFG; the current folder\n"
+         "                       without it\n"
+         "Exit status: 0 done, 1 failed with a one-line reason on standard error and nothing\n"
+         "changed, 2 for a usage error.\n";
+}
+
+}  // namespace
+
+const char* const CommandSynopsis = SynopsisLines.c_str();
 
 namespace {
 
@@ -27,12 +84,17 @@ struct OptionRule {
 
 constexpr OptionRule Options[] = {
     {"--dir", true, ""},
+    {"--help", false, ""},
+    {"-h", false, ""},
     {"--json", false, "list"},
     {"--user", true, "add remove"},
     {"--delete-after-sent", false, "add"},
     {"--no-untag", false, "add"},
     {"--file", true, "remove"},
+    {"--handle", true, "waiting"},
 };
+
+constexpr const char* MoreHelp = "Try 'givromgr --help', or 'givromgr COMMAND --help', for more.\n";
 
 struct CommandWords {
   std::string Command;
@@ -41,8 +103,7 @@ struct CommandWords {
 };
 
 int Usage_Error(CommandStreams& streams, const std::string& reason) {
-  streams.Err += "givromgr: " + reason + "\nUsage: givromgr [--help | --version]\n" + CommandSynopsis +
-                 "Try 'givromgr --help' for more.\n";
+  streams.Err += "givromgr: " + reason + "\nUsage: givromgr [--help | --version]\n" + CommandSynopsis + MoreHelp;
   return CommandUsage;
 }
 
@@ -115,18 +176,29 @@ bool Has(const CommandWords& words, std::string_view name) { return Value_Of(wor
 int Door_Folder(const CommandWords& words, std::string& folder, CommandStreams& streams) {
   const std::optional<std::string> dir = Value_Of(words, "--dir");
   folder.clear();
-  if (!dir) return CommandDone;
-  if (dir->empty()) return Usage_Error(streams, "option --dir needs a folder");
-  struct stat st {};
-  if (stat(dir->c_str(), &st) != 0) {
-    streams.Err += "givromgr: " + *dir + ": " + std::strerror(errno) + "\n";
+  if (dir) {
+    if (dir->empty()) return Usage_Error(streams, "option --dir needs a folder");
+    struct stat st {};
+    if (stat(dir->c_str(), &st) != 0) {
+      streams.Err += "givromgr: " + *dir + ": " + std::strerror(errno) + "\n";
+      return CommandFailed;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      streams.Err += "givromgr: " + *dir + ": not a folder\n";
+      return CommandFailed;
+    }
+    folder = platform::With_Separator(*dir);
+  }
+  // Only a door folder holds the door's configuration: a queue started anywhere else, most
+  // likely in a mistyped folder, would never be offered.
+  if (!platform::File_Exists(platform::Existing_Name(folder, queue::ConfigFileName))) {
+    std::error_code error;
+    std::string shown = dir ? *dir : std::filesystem::current_path(error).string();
+    if (shown.empty()) shown = "the current folder";
+    streams.Err += "givromgr: " + shown + " is not a door folder: it holds no " + queue::ConfigFileName +
+                   "; give the door folder with --dir, or start givromgr there once to make one\n";
     return CommandFailed;
   }
-  if (!S_ISDIR(st.st_mode)) {
-    streams.Err += "givromgr: " + *dir + ": not a folder\n";
-    return CommandFailed;
-  }
-  folder = platform::With_Separator(*dir);
   return CommandDone;
 }
 
@@ -136,12 +208,21 @@ int Run_Command_Line(const std::vector<std::string>& args, CommandStreams& strea
   CommandWords words;
   if (const int status = Split_Words(args, words, streams)) return status;
   const std::string& command = words.Command;
+  const bool help = Has(words, "--help") || Has(words, "-h");
+  if (command.empty() && help) {
+    streams.Out += std::string("Usage: givromgr [--help | --version]\n") + CommandSynopsis + MoreHelp;
+    return CommandDone;
+  }
   if (command.empty()) return Usage_Error(streams, "a command is needed: list, add, remove or waiting");
-  if (command != "list" && command != "add" && command != "remove" && command != "waiting")
-    return Usage_Error(streams, "unknown command '" + command + "'");
+  const CommandRule* rule = Find_Command(command);
+  if (rule == nullptr) return Usage_Error(streams, "unknown command '" + command + "'");
   for (const auto& [name, _] : words.Given)
     if (!Belongs_To(*Find_Option(name), command))
       return Usage_Error(streams, "option " + name + " does not go with " + command);
+  if (help) {
+    streams.Out += Command_Help(*rule);
+    return CommandDone;
+  }
 
   const std::size_t operands = words.Operands.size();
   if (command == "list" || command == "remove") {
@@ -165,7 +246,7 @@ int Run_Command_Line(const std::vector<std::string>& args, CommandStreams& strea
     return Add_Entries(folder, request, streams);
   }
   if (command == "remove") return Remove_Entries(folder, *Value_Of(words, "--user"), Value_Of(words, "--file"), streams);
-  return Count_Waiting_Entries(folder, words.Operands[0], streams);
+  return Count_Waiting_Entries(folder, words.Operands[0], Value_Of(words, "--handle"), streams);
 }
 
 }  // namespace manager

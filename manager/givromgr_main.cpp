@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
-
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
@@ -54,24 +54,33 @@ const char* const Description =
     "\"Runtime error N\", 128 + the signal after SIGINT, SIGTERM or SIGHUP (Ctrl-C or Esc\n"
     "while the terminal is too small counts as SIGINT).\n"
     "\n"
-    "Commands, for scripts: they work on the queue of the current folder, or of DIR, take\n"
+    "Commands, for scripts (givromgr COMMAND --help tells more): they work on the queue of\n"
+    "the door folder DIR, or of the current folder, which must hold GIVRO.CFG; they take\n"
     "the queue's lock GIVRO.LCK as the Manager and the door do (waiting GIVRO_LOCK_WAIT\n"
     "seconds for it, 10 by default), and never open the terminal.\n"
     "  list            one line per entry: number, user, delete-after-sent and can-untag\n"
     "                  (1 or 0), path, separated by tabs; in a path a control character\n"
     "                  shows as \\xHH and a backslash as \\\\. --json: an array of objects\n"
-    "                  with index, file, user, delete_after_sent and can_untag.\n"
+    "                  with index, file, user, delete_after_sent and can_untag, and\n"
+    "                  file_bytes (hexadecimal) for a path that is not UTF-8.\n"
     "  add             queues each FILE (made absolute; a regular file, 128 bytes of path\n"
     "                  at most) for NAME (35 characters at most, a-z in capitals): all of\n"
     "                  them or none. --delete-after-sent: deleted once sent; --no-untag:\n"
     "                  the caller cannot untag them.\n"
     "  remove          removes the entries queued for NAME by the door's match rule (only\n"
     "                  those for PATH with --file) and prints how many went.\n"
-    "  waiting         prints how many files wait for NAME, by the door's match rule.\n"
+    "  waiting         prints how many files wait for NAME (or HANDLE with --handle), by\n"
+    "                  the door's match rule.\n"
     "  Their exit status: 0 done, 1 failed with a one-line reason on standard error and\n"
     "  nothing changed, 2 for a usage error.\n";
 
 std::unique_ptr<platform::TerminalDevice> Terminal;
+
+// A command's output as it comes; 0 or the errno of the write.
+int Write_Output(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size()) return 0;
+  return errno != 0 ? errno : EIO;
+}
 
 void Close_Terminal() {
   if (Terminal) Terminal->Close();
@@ -92,11 +101,13 @@ int main(int argc, char** argv) {
       return 0;
     }
     manager::CommandStreams streams;
+    streams.Send_Out = Write_Output;
     const int status = manager::Run_Command_Line(std::vector<std::string>(argv + 1, argv + argc), streams);
-    std::fputs(streams.Out.c_str(), stdout);
+    int outError = Write_Output(streams.Out);
+    if (outError == 0 && std::fflush(stdout) != 0) outError = errno;
     std::fputs(streams.Err.c_str(), stderr);
-    if (std::fflush(stdout) != 0 && status == 0) {
-      std::fprintf(stderr, "givromgr: cannot write the output: %s\n", std::strerror(errno));
+    if (outError != 0 && status == 0) {
+      std::fprintf(stderr, "givromgr: cannot write the output: %s\n", std::strerror(outError));
       return 1;
     }
     return status;

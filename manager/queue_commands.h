@@ -4,8 +4,10 @@
 // exit status: 0 done, 1 failed with nothing changed.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace manager {
@@ -17,6 +19,9 @@ inline constexpr int CommandUsage = 2;
 struct CommandStreams {
   std::string Out;
   std::string Err;
+  // Takes what Out holds whenever a listing has gathered a block of it, so a long queue is
+  // streamed, not held; 0 or the errno of the write that failed. Unset, Out keeps it all.
+  std::function<int(std::string_view)> Send_Out;
 };
 
 // Folder is the door folder as a prefix: "" for the current one, else ending in '/'.
@@ -35,7 +40,8 @@ int Add_Entries(const std::string& folder, const AddRequest& request, CommandStr
 int Remove_Entries(const std::string& folder, const std::string& user, const std::optional<std::string>& file,
                    CommandStreams& streams);
 
-// Prints how many entries the door offers User over their calls.
-int Count_Waiting_Entries(const std::string& folder, const std::string& user, CommandStreams& streams);
+// Prints how many entries the door offers the caller User, or Handle, over their calls.
+int Count_Waiting_Entries(const std::string& folder, const std::string& user, const std::optional<std::string>& handle,
+                          CommandStreams& streams);
 
 }  // namespace manager

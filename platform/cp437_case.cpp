@@ -40,4 +40,11 @@ std::string Mapped(std::string_view text, const std::array<std::uint8_t, 256>& t
 std::string Upper_Case_437(std::string_view text) { return Mapped(text, Tables.Upper); }
 std::string Lower_Case_437(std::string_view text) { return Mapped(text, Tables.Lower); }
 
+bool Upper_Case_Equals_437(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (Tables.Upper[static_cast<std::uint8_t>(text[i])] != static_cast<std::uint8_t>(upper[i])) return false;
+  return true;
+}
+
 }  // namespace platform

@@ -10,5 +10,7 @@ namespace platform {
 
 std::string Upper_Case_437(std::string_view text);
 std::string Lower_Case_437(std::string_view text);
+// True when Text upper-cased is Upper, without a copy: for passes over many names.
+bool Upper_Case_Equals_437(std::string_view text, std::string_view upper);
 
 }  // namespace platform

@@ -8,13 +8,11 @@
 namespace queue {
 
 CallerMatch::CallerMatch(std::string_view name, std::string_view handle)
-    : Name_(platform::Upper_Case_437(name)), Handle_(platform::Upper_Case_437(handle)) {}
+    : Name_(platform::Upper_Case_437(name)), Handle_(platform::Upper_Case_437(handle)), OneName_(Name_ == Handle_) {}
 
-// The mapping keeps every length, so a name of another length can never match.
 bool CallerMatch::Match(std::string_view user) const {
-  if (user.size() != Name_.size() && user.size() != Handle_.size()) return false;
-  const std::string upper = platform::Upper_Case_437(user);
-  return upper == Name_ || upper == Handle_;
+  if (platform::Upper_Case_Equals_437(user, Name_)) return true;
+  return !OneName_ && platform::Upper_Case_Equals_437(user, Handle_);
 }
 
 bool Has_Control_Character(std::string_view path) {
@@ -35,9 +33,12 @@ int Count_Waiting(platform::RecordFile& queueFile, std::string_view name, std::s
   for (std::uint64_t n = 0; n < records; ++n) {
     if (const int error = reader.Read_In_Place(held)) return error;
     const std::span<const std::uint8_t, QueueEntry::Bytes> raw(held.data(), QueueEntry::Bytes);
+    // The name first: most entries of a long queue are other callers', and their paths are
+    // never looked at.
+    if (!caller.Match(Queued_User_Name(raw))) continue;
     const std::string_view path = Queued_File_Name(raw);
     // What the door offers: a path it can send (an empty one would read as a free slot).
-    if (!path.empty() && !Has_Control_Character(path) && caller.Match(Queued_User_Name(raw))) ++count;
+    if (!path.empty() && !Has_Control_Character(path)) ++count;
   }
   return 0;
 }

@@ -14,8 +14,8 @@ namespace queue {
 
 // True when an entry is queued under the caller's name or, failing that, their handle: whole
 // strings, upper-cased with the code page 437 mapping, nothing trimmed. The caller's names are
-// upper-cased once, and a queued name only when its length could make it one of them, so a
-// long queue for others costs no copies.
+// upper-cased once and each queued name is compared without a copy, so a long queue for
+// others costs no allocation.
 class CallerMatch {
  public:
   CallerMatch(std::string_view name, std::string_view handle);
@@ -23,6 +23,7 @@ class CallerMatch {
 
  private:
   std::string Name_, Handle_;
+  bool OneName_;  // a host without handles gives the name again
 };
 
 // True when the path holds a control character (any byte below 32): as a line of the

@@ -1,9 +1,13 @@
 // givromgr's sub-commands on real files in a fresh door folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -45,6 +49,8 @@ class CommandLineTest : public ::testing::Test {
     ASSERT_EQ(chdir(files_.Path().c_str()), 0);
     std::filesystem::create_directory(files_ / "sub");
     for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP", "sub/D.ZIP", "-dash"}) test_support::Write_File(files_ / name, "x");
+    // What makes door_ a door folder; the Manager's first start leaves it empty.
+    test_support::Write_File(door_ / "GIVRO.CFG", "");
   }
   void TearDown() override {
     platform::Clear_File_Faults();
@@ -57,8 +63,7 @@ class CommandLineTest : public ::testing::Test {
     args.insert(args.begin(), {"--dir", door_.Path()});
     return Run_Bare(args);
   }
-  static Ran Run_Bare(const std::vector<std::string>& args) {
-    manager::CommandStreams streams;
+  static Ran Run_Bare(const std::vector<std::string>& args, manager::CommandStreams streams = {}) {
     Ran ran;
     ran.Status = manager::Run_Command_Line(args, streams);
     ran.Out = streams.Out;
@@ -103,6 +108,21 @@ TEST_F(CommandLineTest, ListEscapesWhatWouldBreakALineAndAnEmptyQueueListsNothin
             "\"can_untag\": true}\n]\n");
 }
 
+// A script opens the path it read: UTF-8 as text, any other bytes also given whole in hex.
+TEST_F(CommandLineTest, JsonGivesEveryPathExactly) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/f/caf\xc3\xa9.zip", "\"file\": \"/f/café.zip\", \"user\""},
+      {"/f/caf\xe9.zip", "\"file\": \"/f/cafΘ.zip\", \"file_bytes\": \"2f662f636166e92e7a6970\", \"user\""},
+      // A UTF-8 character beside a stray byte keeps its letter in the shown name.
+      {"/\xc3\xa9\x81", "\"file\": \"/éü\", \"file_bytes\": \"2fc3a981\", \"user\""},
+  };
+  for (const auto& [path, expected] : cases) {
+    Write_Queue(Str(Entry(path, "U")));
+    const std::string out = Run({"list", "--json"}).Out;
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
+  }
+}
+
 TEST_F(CommandLineTest, UsageErrorsExitWith2AndTouchNothing) {
   Write_Queue(Str(Entry("/f/A.ZIP", "JOE")));
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
@@ -132,6 +152,46 @@ TEST_F(CommandLineTest, UsageErrorsExitWith2AndTouchNothing) {
   EXPECT_EQ(Queue(), Str(Entry("/f/A.ZIP", "JOE")));
 }
 
+TEST_F(CommandLineTest, EachCommandExplainsItselfWithHelp) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"list", "--help"}, "Usage: givromgr [--dir DIR] list [--json]\n"},
+      {{"add", "--help"}, "Usage: givromgr [--dir DIR] add --user NAME [--delete-after-sent] [--no-untag] FILE...\n"},
+      {{"-h", "remove"}, "Usage: givromgr [--dir DIR] remove --user NAME [--file PATH]\n"},
+      {{"waiting", "--help", "A", "B"}, "Usage: givromgr [--dir DIR] waiting NAME [--handle HANDLE]\n"},
+      {{"--dir", "/nowhere", "--help"}, "Usage: givromgr [--help | --version]\n"},
+  };
+  for (const auto& [args, start] : cases) {
+    const Ran ran = Run_Bare(args);
+    SCOPED_TRACE(ran.Out + ran.Err);
+    EXPECT_EQ(ran.Status, 0);
+    EXPECT_EQ(ran.Out.rfind(start, 0), 0u);
+    EXPECT_EQ(ran.Err, "");
+  }
+  EXPECT_NE(Run_Bare({"waiting", "--help"}).Out.find("--handle HANDLE      the caller's handle"), std::string::npos);
+  EXPECT_EQ(Run_Bare({"add", "--user", "X", "--", "--help"}).Status, 1);  // a file named --help
+}
+
+// A mistyped --dir, or a script started in the wrong folder, must not start a queue there.
+TEST_F(CommandLineTest, AFolderWithoutGivroCfgIsRefused) {
+  std::filesystem::remove(door_ / "GIVRO.CFG");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"add", "--user", "X", "A.ZIP"}, {"remove", "--user", "X"}, {"list"}, {"waiting", "X"}}) {
+    const Ran ran = Run(args);
+    EXPECT_EQ(ran.Status, 1) << args[0];
+    EXPECT_EQ(ran.Err, "givromgr: " + door_.Path() +
+                           " is not a door folder: it holds no GIVRO.CFG; give the door folder with --dir, or start "
+                           "givromgr there once to make one\n");
+    const Ran here = Run_Bare(args);
+    EXPECT_EQ(here.Err.rfind("givromgr: " + files_.Path().substr(0, files_.Path().size() - 1) + " is not a door folder", 0), 0u)
+        << here.Err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(door_ / "GIVRO.DAT"));
+  EXPECT_FALSE(std::filesystem::exists(files_ / "GIVRO.DAT"));
+  // Found in any letter case, as the door finds it.
+  test_support::Write_File(door_ / "givro.cfg", "");
+  EXPECT_EQ(Run({"add", "--user", "X", "A.ZIP"}).Status, 0);
+}
+
 TEST_F(CommandLineTest, RefusedValuesExitWith1WithOneLineAndQueueNothing) {
   const std::string before = Str(Entry("/f/A.ZIP", "JOE"));
   Write_Queue(before);
@@ -149,6 +209,7 @@ TEST_F(CommandLineTest, RefusedValuesExitWith1WithOneLineAndQueueNothing) {
       {{"add", "--user", "5 €", "A.ZIP"}, "the user name holds '€', which code page 437 has no letter for"},
       {{"add", "--user", "a\tb", "A.ZIP"}, "the user name holds a control character"},
       {{"waiting", std::string(36, 'u')}, "the user name is 36 characters long"},
+      {{"waiting", "X", "--handle", "a\tb"}, "the handle holds a control character"},
   };
   for (const auto& [args, reason] : cases) {
     const Ran ran = Run(args);
@@ -195,12 +256,20 @@ TEST_F(CommandLineTest, WaitingAndRemoveGoByTheDoorsMatchRule) {
   // is never offered, and a trailing blank is another name.
   EXPECT_EQ(Run({"waiting", "josé"}).Out, "2\n");
   EXPECT_EQ(Run({"waiting", "Nobody"}).Out, "0\n");
+  // The door offers a caller what is queued under the name or the handle.
+  EXPECT_EQ(Run({"waiting", "Nobody", "--handle", "jose"}).Out, "1\n");
+  EXPECT_EQ(Run({"waiting", "--handle=JOSE", "josé"}).Out, "3\n");
   const Ran removed = Run({"remove", "--user", "JOSÉ", "--file", "sub/../A.ZIP"});
   EXPECT_EQ(removed.Status, 0);
   EXPECT_EQ(removed.Out, "1\n");
   EXPECT_EQ(Run({"remove", "--user", "josé"}).Out, "3\n");
   EXPECT_EQ(Queue(), Str(Entry(File("A.ZIP"), "JOSE")) + Str(Entry(File("A.ZIP"), "JOS\x82 ")));
+  // Nothing to remove: the queue file is left as it is, not rewritten.
+  struct stat before {}, after {};
+  ASSERT_EQ(stat((door_ / "GIVRO.DAT").c_str(), &before), 0);
   EXPECT_EQ(Run({"remove", "--user", "josé"}).Out, "0\n");
+  ASSERT_EQ(stat((door_ / "GIVRO.DAT").c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
 }
 
 TEST_F(CommandLineTest, AQueueOf1000Entries) {
@@ -217,6 +286,69 @@ TEST_F(CommandLineTest, AQueueOf1000Entries) {
   EXPECT_EQ(Queue(), even);
   EXPECT_EQ(Run({"add", "--user", "ODD", "A.ZIP"}).Status, 0);
   EXPECT_EQ(Queue(), even + Str(Entry(File("A.ZIP"), "ODD")));
+}
+
+// A long listing goes out a block at a time, and stops at the first block that cannot.
+TEST_F(CommandLineTest, AListIsStreamedInBlocks) {
+  std::string bytes;
+  for (int i = 1; i <= 3000; ++i) bytes += Str(Entry("/srv/files/area/FILE" + std::to_string(i) + ".ZIP", "SOMEONE"));
+  Write_Queue(bytes);
+  for (const bool json : {false, true}) {
+    std::vector<std::string> args{"--dir", door_.Path(), "list"};
+    if (json) args.emplace_back("--json");
+    const std::string whole = Run_Bare(args).Out;
+    std::vector<std::string> blocks;
+    manager::CommandStreams streams;
+    streams.Send_Out = [&](std::string_view text) {
+      blocks.emplace_back(text);
+      return 0;
+    };
+    const Ran streamed = Run_Bare(args, streams);
+    EXPECT_EQ(streamed.Status, 0);
+    ASSERT_GT(blocks.size(), 1u);
+    std::string joined;
+    for (const std::string& block : blocks) {
+      EXPECT_LT(block.size(), 70'000u);
+      joined += block;
+    }
+    EXPECT_EQ(joined + streamed.Out, whole);
+
+    int calls = 0;
+    streams.Send_Out = [&](std::string_view) { return ++calls == 1 ? ENOSPC : 0; };
+    const Ran failed = Run_Bare(args, streams);
+    EXPECT_EQ(failed.Status, 1);
+    EXPECT_EQ(failed.Err, "givromgr: cannot write the list: " + std::string(std::strerror(ENOSPC)) + "\n");
+    EXPECT_EQ(calls, 1);
+  }
+}
+
+// A slow reader of the list keeps no door waiting, and a clean-up meanwhile changes nothing
+// of what the list prints.
+TEST_F(CommandLineTest, AListLetsGoOfTheLockBeforeItsOutputAndPrintsTheQueueAsItWas) {
+  std::string bytes;
+  for (int i = 1; i <= 3000; ++i) bytes += Str(Entry("/srv/files/area/FILE" + std::to_string(i) + ".ZIP", "SOMEONE"));
+  Write_Queue(bytes);
+  const std::string whole = Run({"list"}).Out;
+  std::string printed;
+  bool lockFree = false;
+  manager::CommandStreams streams;
+  streams.Send_Out = [&](std::string_view text) {
+    if (printed.empty()) {
+      const int fd = open((door_ / "GIVRO.LCK").c_str(), O_RDWR | O_CLOEXEC);
+      struct flock probe {};
+      probe.l_type = F_WRLCK;
+      lockFree = fd >= 0 && fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
+      close(fd);
+      test_support::Write_File(door_ / "GIVRODAT-1.TMP", Str(Entry("/f/NEW.ZIP", "OTHER")));
+      std::filesystem::rename(door_ / "GIVRODAT-1.TMP", door_ / "GIVRO.DAT");
+    }
+    printed += text;
+    return 0;
+  };
+  const Ran ran = Run_Bare({"--dir", door_.Path(), "list"}, streams);
+  EXPECT_EQ(ran.Status, 0);
+  EXPECT_TRUE(lockFree);
+  EXPECT_EQ(printed + ran.Out, whole);
 }
 
 TEST_F(CommandLineTest, ALockHeldElsewhereIsWaitedForThenGivenUpWithNothingChanged) {

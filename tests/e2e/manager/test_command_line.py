@@ -32,6 +32,8 @@ class CommandLineTest(unittest.TestCase):
         self.folder = tempfile.mkdtemp(prefix="givro-cli-")
         self.door = os.path.join(self.folder, "door")
         os.mkdir(self.door)
+        # Empty, as the Manager's first start leaves it: enough to make the folder a door folder.
+        open(os.path.join(self.door, "GIVRO.CFG"), "wb").close()
         for name in ("A.ZIP", "B.ZIP"):
             with open(os.path.join(self.folder, name), "wb") as f:
                 f.write(b"x")
@@ -51,6 +53,39 @@ class CommandLineTest(unittest.TestCase):
                      "givromgr [--dir DIR] remove --user NAME [--file PATH]",
                      "givromgr [--dir DIR] waiting NAME", "0 done, 1 failed", "2 for a usage error"):
             self.assertIn(line, text)
+
+    def test_each_command_has_its_own_help(self):
+        for command, usage in (("list", "list [--json]"), ("add", "add --user NAME"),
+                               ("remove", "remove --user NAME [--file PATH]"),
+                               ("waiting", "waiting NAME [--handle HANDLE]")):
+            with self.subTest(command=command):
+                done = run([command, "--help"], self.folder)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                self.assertTrue(done.stdout.decode().startswith(f"Usage: givromgr [--dir DIR] {usage}"), done.stdout)
+
+    def test_a_folder_without_givro_cfg_is_refused_and_gets_no_queue(self):
+        typo = os.path.join(self.folder, "doro")
+        os.mkdir(typo)
+        for args in (["add", "--user", "JOE", "A.ZIP"], ["list"], ["waiting", "JOE"], ["remove", "--user", "JOE"]):
+            with self.subTest(command=args[0]):
+                done = run(["--dir", typo, *args], self.folder)
+                self.assertEqual(done.returncode, 1)
+                self.assertEqual(done.stderr.decode().splitlines(),
+                                 [f"givromgr: {typo} is not a door folder: it holds no GIVRO.CFG; give the door "
+                                  "folder with --dir, or start givromgr there once to make one"])
+        self.assertEqual(os.listdir(typo), [])
+
+    def test_json_names_a_path_that_is_not_utf8_by_its_bytes(self):
+        name = os.path.join(os.fsencode(self.folder), b"caf\xe9.zip")
+        with open(name, "wb") as f:
+            f.write(b"x")
+        self.assertEqual(run(["--dir", self.door, "add", "--user", "JOE", name, "A.ZIP"], self.folder).returncode, 0)
+        first, second = json.loads(run(["--dir", self.door, "list", "--json"], self.folder).stdout)
+        self.assertEqual(bytes.fromhex(first["file_bytes"]), name)
+        self.assertTrue(first["file"].endswith("cafΘ.zip"))
+        with open(bytes.fromhex(first["file_bytes"]), "rb") as f:
+            self.assertEqual(f.read(), b"x")
+        self.assertNotIn("file_bytes", second)
 
     def test_a_round_without_a_terminal_and_json_parsed_back(self):
         add = run(["add", "--dir", self.door, "--user", "josé", "--no-untag", "A.ZIP", "B.ZIP"], self.folder)
