@@ -189,6 +189,14 @@ TEST(PagePlacement, SmallerByARowLeavesTheSpareRowOutAndLargerCentres) {
   EXPECT_EQ(shortByOne.Page_Row(24), 25);
 }
 
+// A writer placing pages as the Manager has them placed: row 23 spare, centred.
+TerminalWriter Manager_Writer(int columns, int rows) {
+  TerminalWriter writer(Fake_Strings(true, true));
+  writer.Set_Size(columns, rows);
+  writer.Set_Placement(Place_Page(25, 23, true, columns, rows));
+  return writer;
+}
+
 TEST(TerminalWriter, PageOnATerminalARowShortGoesWithoutTheRowLeftOut) {
   TextPage page = Blank_Page();
   for (int row = 1; row <= 25; ++row)
@@ -196,9 +204,7 @@ TEST(TerminalWriter, PageOnATerminalARowShortGoesWithoutTheRowLeftOut) {
   page.CursorColumn = 3;
   page.CursorRow = 25;
   page.CursorStart = 6;
-  TerminalWriter writer(Fake_Strings(true, true));
-  writer.Set_Size(80, 24);
-  writer.Set_Placement(Place_Page(25, 23, true, 80, 24));
+  TerminalWriter writer = Manager_Writer(80, 24);
   std::string out;
   writer.Draw_Page(page, out);
   EXPECT_NE(out.find("<21,0>" + std::string(80, 'V') + "<22,0>" + std::string(80, 'X') + "<23,0>" +
@@ -213,9 +219,7 @@ TEST(TerminalWriter, PageOnALargerTerminalStandsInItsMiddle) {
   TextPage page = Blank_Page();
   page.Fill({'.', 0x1E});
   page.CursorStart = 0x20;
-  TerminalWriter writer(Fake_Strings(true, true));
-  writer.Set_Size(132, 43);
-  writer.Set_Placement(Place_Page(25, 23, true, 132, 43));
+  TerminalWriter writer = Manager_Writer(132, 43);
   std::string out;
   writer.Draw_Page(page, out);
   EXPECT_EQ(out.rfind("<9,26><0><f14><g1>" + std::string(80, '.') + "<10,26>", 0), 0u) << out.substr(0, 40);
