@@ -190,4 +190,12 @@ std::string Fit_File_Name(std::string_view name, std::size_t width) {
   return shown;
 }
 
+std::string Fit_End(std::string_view S, std::size_t Width) {
+  if (S.size() <= Width) return std::string(S);
+  if (Width == 0) return {};
+  std::string shown(1, StartCutMark);
+  shown += S.substr(S.size() - (Width - 1));
+  return shown;
+}
+
 }  // namespace console

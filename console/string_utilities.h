@@ -19,6 +19,11 @@ inline constexpr char NameCutMark = static_cast<char>(175);  // the PC's double 
 // A file name on disk as a column shows it: in code page 437 glyphs (a UTF-8 name is
 // converted), padded with blanks to Width, or cut to Width with NameCutMark last.
 std::string Fit_File_Name(std::string_view name, std::size_t width);
+// Starts a text cut at its start, as a frame row names a file: the end of a path, its name
+// and nearest folders, is what tells two entries apart.
+inline constexpr char StartCutMark = static_cast<char>(174);  // the PC's double arrow left
+// S whole when it has at most Width characters, else StartCutMark and its last Width - 1.
+std::string Fit_End(std::string_view S, std::size_t Width);
 // Centred, an odd surplus of Fill on the right; a longer S gives its middle.
 std::string Fit_Center(std::string_view S, std::uint8_t Width, char Fill);
 // Right-aligned; a longer S is cut at the right.

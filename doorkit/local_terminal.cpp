@@ -6,7 +6,7 @@ namespace doorkit {
 
 std::unique_ptr<platform::ScreenDevice> OpenLocalTerminal(std::string& error) {
   platform::TerminalOptions options;
-  options.TooSmallMessage = "GIVRO needs a terminal of at least 80x25";
+  options.Name = "GIVRO";
   std::unique_ptr<platform::TerminalDevice> device = platform::TerminalDevice::Open(options, error);
   // Closing the window or a kill ends the call the way the kit ends every call.
   if (device) device->Set_Termination_Handler([](int) { End(0); });

@@ -9,6 +9,9 @@
 namespace manager {
 
 inline constexpr int DesktopRows = 25;
+// A row of plain pattern that no window, box or list reaches: a terminal of 24 rows shows
+// the page without it, the hint line still on its last row.
+inline constexpr int SpareDesktopRow = 23;
 
 using DesktopImage = std::array<platform::TextCell, platform::PageColumns * DesktopRows>;
 

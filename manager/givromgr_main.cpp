@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "manager/command_line.h"
+#include "manager/desktop.h"
 #include "manager/main_menu.h"
 #include "manager/manager_state.h"
 #include "platform/fatal_stop.h"
@@ -48,11 +49,11 @@ const char* const Description =
     "user's name, press Enter and answer the two questions with Y or N. In Remove Files\n"
     "Space or T tags an entry and Enter removes the tagged ones.\n"
     "\n"
-    "Exit status: 0 after Quit and when a file cannot be created at start-up, 1 without a\n"
-    "usable terminal, 2 for an unknown argument, 10 when a screen cannot be saved or\n"
-    "restored or a form is misused (a fault in the program; the screen names it), N after\n"
-    "\"Runtime error N\", 128 + the signal after SIGINT, SIGTERM or SIGHUP (Ctrl-C or Esc\n"
-    "while the terminal is too small counts as SIGINT).\n"
+    "Exit status: 0 after Quit, 1 without a usable terminal or when GIVRO.DAT or GIVRO.CFG\n"
+    "cannot be opened or created at start-up, 2 for an unknown argument, 10 when a screen\n"
+    "cannot be saved or restored or a form is misused (a fault in the program; the screen\n"
+    "names it), N after \"Runtime error N\", 128 + the signal after SIGINT, SIGTERM or\n"
+    "SIGHUP (Ctrl-C or Esc while the terminal is too small counts as SIGINT).\n"
     "\n"
     "Commands, for scripts (givromgr COMMAND --help tells more): they work on the queue of\n"
     "the door folder DIR, or of the current folder, which must hold GIVRO.CFG; they take\n"
@@ -115,7 +116,11 @@ int main(int argc, char** argv) {
 
   platform::Init_Program_Path(argv[0]);
   std::string error;
-  Terminal = platform::TerminalDevice::Open(platform::TerminalOptions{}, error);
+  platform::TerminalOptions options;
+  options.Name = "GIVRO Manager";
+  options.SpareRow = manager::SpareDesktopRow;
+  options.Centred = true;
+  Terminal = platform::TerminalDevice::Open(options, error);
   if (!Terminal) {
     std::fprintf(stderr, "givromgr: %s\n", error.c_str());
     return ExitNoTerminal;

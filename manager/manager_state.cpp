@@ -6,11 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "console/video.h"
 #include "manager/desktop.h"
 #include "manager/main_menu.h"
+#include "platform/cp437.h"
 #include "platform/fatal_stop.h"
 #include "platform/file_failure.h"
 #include "platform/file_names.h"
+#include "platform/program_path.h"
 #include "platform/shared_folder.h"
 #include "queue/queue_rewrite.h"
 #include "ui/boxes.h"
@@ -22,6 +25,8 @@ namespace {
 
 // The Manager works in the folder it is started in; names are looked up there.
 constexpr const char* WorkFolder = "";
+// A start that cannot have its files ends as a start without a terminal does.
+constexpr int ExitStartFailed = 1;
 
 void Open_Queue_File(ManagerStateRecord& state) {
   state.QueueFileName = platform::Existing_Name(WorkFolder, queue::QueueFileName);
@@ -31,7 +36,7 @@ void Open_Queue_File(ManagerStateRecord& state) {
   if (!platform::File_Exists(state.QueueFileName) && state.QueueFile.Create(state.QueueFileName) == 0) return;
   const std::string why = platform::Describe_Last_File_Failure();
   ui::Error_Box("Can't create datafile");
-  ui::End_Program(0, "Can't create datafile: " + why);
+  ui::End_Program(ExitStartFailed, "Can't create datafile: " + why);
 }
 
 // True when the whole record was read. A shorter file still leaves its bytes at the start
@@ -52,9 +57,11 @@ void Load_Config(ManagerStateRecord& state) {
   if (state.ConfigFile.Create(state.ConfigFileName) != 0) {
     const std::string why = platform::Describe_Last_File_Failure();
     ui::Error_Box("Error reading config file");
-    ui::End_Program(0, "Error reading config file: " + why);
+    ui::End_Program(ExitStartFailed, "Error reading config file: " + why);
   }
-  ui::Message_Box("New config file created, configure first");
+  // Started in the wrong folder, the sysop sees it here, before configuring it.
+  ui::Message_Box("New config file created, configure first",
+                  "!Folder " + platform::Cp437_Shown(platform::Absolute_Path(".")));
 }
 
 // Every step is fatal, as when the file is made anew; the record is written over the old one
@@ -78,6 +85,9 @@ ManagerStateRecord& Manager() {
 void Start_Manager() {
   ManagerStateRecord& state = Manager();
   Show_Desktop();
+  // A terminal too small for the page is waited out, or left with Ctrl-C, before any file
+  // is made: a start that ends there leaves the folder as it was.
+  console::Show_Screen();
   Open_Queue_File(state);
   Load_Config(state);
   Fill_Menu_Tree();

@@ -34,7 +34,7 @@ ManagerStateRecord& Manager();
 
 // The Manager's own start-up: the desktop, its files, the menu tree. A queue file that
 // cannot be opened or created, or a config file that can be neither read nor created,
-// shows its error box and ends the program with exit code 0.
+// shows its error box and ends the program with exit code 1.
 void Start_Manager();
 
 // Opens the queue file again, as start-up does, when its name now leads to another file

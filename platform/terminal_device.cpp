@@ -176,11 +176,29 @@ void TerminalDevice::Read_Size() {
     Rows_ = std::max(terminal_info::Number("lines"), 1);
   }
   Writer_.Set_Size(Columns_, Rows_);
+  Placement_ = Place_Page(Last_.Rows(), Options_.SpareRow, Options_.Centred, Columns_, Rows_);
+  Writer_.Set_Placement(Placement_);
   MessageShown_ = false;
 }
 
-bool TerminalDevice::Large_Enough() const {
-  return Columns_ >= PageColumns && Rows_ >= std::max(Options_.Rows, Last_.Rows());
+int TerminalDevice::Needed_Rows() const {
+  return std::max(Options_.Rows, Last_.Rows()) - (Options_.SpareRow != 0 ? 1 : 0);
+}
+
+bool TerminalDevice::Large_Enough() const { return Columns_ >= PageColumns && Rows_ >= Needed_Rows(); }
+
+std::string TerminalDevice::Too_Small_Note() const {
+  return Options_.Name + " needs a terminal of at least " + std::to_string(PageColumns) + "x" +
+         std::to_string(Needed_Rows()) + ".\nThis one is " + std::to_string(Columns_) + "x" + std::to_string(Rows_) +
+         ".\nMake the window larger, or press Ctrl-C or Esc to end.";
+}
+
+void TerminalDevice::Show_Too_Small_Note() {
+  if (MessageShown_) return;
+  std::string out;
+  Writer_.Draw_Message(Too_Small_Note(), out);
+  Send(out);
+  MessageShown_ = true;
 }
 
 void TerminalDevice::Send(const std::string& bytes) {
@@ -210,12 +228,7 @@ void TerminalDevice::Show(const TextPage& page) {
 
 void TerminalDevice::Draw() {
   if (!Large_Enough()) {
-    if (!MessageShown_) {
-      std::string out;
-      Writer_.Draw_Message(Options_.TooSmallMessage, out);
-      Send(out);
-      MessageShown_ = true;
-    }
+    Show_Too_Small_Note();
     Wait_For_Size();
     if (!Large_Enough()) return;
   }
@@ -243,12 +256,7 @@ void TerminalDevice::Wait_For_Size() {
     int columns = Columns_, rows = Rows_;
     winsize size{};
     if (ioctl(Fd_, TIOCGWINSZ, &size) == 0 && (size.ws_col != columns || size.ws_row != rows)) Read_Size();
-    if (!MessageShown_ && !Large_Enough()) {
-      std::string out;
-      Writer_.Draw_Message(Options_.TooSmallMessage, out);
-      Send(out);
-      MessageShown_ = true;
-    }
+    if (!Large_Enough()) Show_Too_Small_Note();
   }
 }
 
@@ -318,7 +326,9 @@ void TerminalDevice::Apply(const TerminalInput& input) {
       }
       break;
     case Kind::Wheel: Mouse_.Wheel(input.Button); break;
-    case Kind::MouseMove: Mouse_.Moved_To(input.Column, input.Row); break;
+    // The pointer moves by the difference, so only a row left out changes it: the page rows
+    // past it stand one terminal row higher.
+    case Kind::MouseMove: Mouse_.Moved_To(input.Column, Placement_.Page_Row(input.Row)); break;
   }
 }
 

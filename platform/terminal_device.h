@@ -17,10 +17,15 @@
 namespace platform {
 
 struct TerminalOptions {
-  // Shown centred while the terminal is smaller than the page.
-  std::string TooSmallMessage = "GIVRO Manager needs a terminal of at least 80x25";
+  // Names the program in the note shown while the terminal is too small for the page.
+  std::string Name = "GIVRO Manager";
   // The rows the page has; the terminal needs at least these and 80 columns.
   int Rows = 25;
+  // A page row that holds nothing a user needs, left out on a terminal one row short;
+  // 0 when every row is needed.
+  int SpareRow = 0;
+  // On a larger terminal the page stands in its middle rather than at its top-left corner.
+  bool Centred = false;
   // The terminal to use; tests name a pseudo-terminal.
   std::string Path = "/dev/tty";
 };
@@ -64,6 +69,10 @@ class TerminalDevice final : public ScreenDevice {
   TerminalDevice(int fd, const TerminalOptions& options, TerminalStrings strings);
 
   bool Large_Enough() const;
+  int Needed_Rows() const;
+  // What the terminal shows while it is too small: the size needed, its own, the way out.
+  std::string Too_Small_Note() const;
+  void Show_Too_Small_Note();
   void Read_Size();
   void Draw();
   void Wait_For_Size();
@@ -79,6 +88,7 @@ class TerminalDevice final : public ScreenDevice {
   int Fd_;
   TerminalOptions Options_;
   TerminalWriter Writer_;
+  PagePlacement Placement_;
   TerminalKeyDecoder Decoder_;
   MouseDriver Mouse_;
   std::deque<BiosKey> Keys_;

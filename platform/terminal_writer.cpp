@@ -6,6 +6,32 @@
 
 namespace platform {
 
+int PagePlacement::Terminal_Row(int row) const {
+  if (LeftOut == 0 || row < LeftOut) return Top + row;
+  return row == LeftOut ? 0 : Top + row - 1;
+}
+
+int PagePlacement::Page_Row(int terminalRow) const {
+  const int row = terminalRow - Top;
+  return LeftOut != 0 && row >= LeftOut ? row + 1 : row;
+}
+
+PagePlacement Place_Page(int pageRows, int spareRow, bool centred, int columns, int rows) {
+  PagePlacement placement;
+  if (spareRow >= 1 && spareRow <= pageRows && rows == pageRows - 1) placement.LeftOut = spareRow;
+  if (centred) {
+    const int shownRows = pageRows - (placement.LeftOut != 0 ? 1 : 0);
+    placement.Left = std::max(0, (columns - PageColumns) / 2);
+    placement.Top = std::max(0, (rows - shownRows) / 2);
+  }
+  return placement;
+}
+
+void TerminalWriter::Set_Placement(PagePlacement placement) {
+  Placement_ = placement;
+  Forget();
+}
+
 void TerminalWriter::Set_Size(int columns, int rows) {
   Columns_ = columns;
   Rows_ = rows;
@@ -81,12 +107,15 @@ void TerminalWriter::Put(std::uint8_t ch, std::uint8_t attr, int column, int row
 }
 
 // A short run of unchanged cells just before Column in the colour already set is cheaper to
-// send again than a cursor move over it, as between a menu item and its frame.
-void TerminalWriter::Bridge_Gap(int column, int row, std::string& out) {
+// send again than a cursor move over it, as between a menu item and its frame. Column and
+// Row are the terminal's; PageRow is the page row shown there.
+void TerminalWriter::Bridge_Gap(int column, int row, int pageRow, std::string& out) {
   if (row != AtRow_ || AtColumn_ < 1 || column <= AtColumn_ || column - AtColumn_ > 3) return;
   std::string cells;
   for (int at = AtColumn_; at < column; ++at) {
-    const TextCell& shown = Shown_[static_cast<std::size_t>(row - 1) * PageColumns + (at - 1)];
+    const int pageColumn = at - Placement_.Left;
+    if (pageColumn < 1) return;
+    const TextCell& shown = Shown_[static_cast<std::size_t>(pageRow - 1) * PageColumns + (pageColumn - 1)];
     if (shown.Attr != Attr_) return;
     cells += (Style_ & Invisible) ? std::string_view(" ") : Cp437_To_Utf8(shown.Char);
   }
@@ -95,10 +124,14 @@ void TerminalWriter::Bridge_Gap(int column, int row, std::string& out) {
   AtColumn_ = column;
 }
 
-// Blank, in light grey on black, every cell right of the page and every row from fromRow.
-void TerminalWriter::Blank_Rows(int fromRow, std::string& out) {
+// Blank, in light grey on black, every cell of the terminal that shows no cell of the page.
+void TerminalWriter::Blank_Margins(int pageRows, std::string& out) {
+  const int first = Placement_.Left + 1, last = Placement_.Left + PageColumns;
   for (int row = 1; row <= Rows_; ++row) {
-    for (int column = row < fromRow ? PageColumns + 1 : 1; column <= Columns_; ++column) {
+    const int pageRow = Placement_.Page_Row(row);
+    const bool showsPage = pageRow >= 1 && pageRow <= pageRows && Placement_.Terminal_Row(pageRow) == row;
+    for (int column = 1; column <= Columns_; ++column) {
+      if (showsPage && column >= first && column <= last) continue;
       Put(' ', 0x07, column, row, out);
     }
   }
@@ -116,29 +149,34 @@ void TerminalWriter::Set_Look(Look look, std::string& out) {
 }
 
 void TerminalWriter::Draw_Page(const TextPage& page, std::string& out) {
-  int rows = std::min(page.Rows(), Rows_);
   bool whole = ShownRows_ != page.Rows();
   if (whole) {
     Shown_.assign(page.Cells(), page.Cells() + static_cast<std::size_t>(page.Rows()) * PageColumns);
     ShownRows_ = page.Rows();
   }
-  for (int row = 1; row <= rows; ++row) {
-    for (int column = 1; column <= std::min(PageColumns, Columns_); ++column) {
+  const int columns = std::min(PageColumns, Columns_ - Placement_.Left);
+  for (int row = 1; row <= page.Rows(); ++row) {
+    const int at = Placement_.Terminal_Row(row);
+    if (at == 0 || at > Rows_) continue;
+    for (int column = 1; column <= columns; ++column) {
       const TextCell& cell = page.At(column, row);
       TextCell& shown = Shown_[static_cast<std::size_t>(row - 1) * PageColumns + (column - 1)];
       if (!whole && cell.Char == shown.Char && cell.Attr == shown.Attr) continue;
-      Bridge_Gap(column, row, out);
-      Put(cell.Char, cell.Attr, column, row, out);
+      Bridge_Gap(Placement_.Left + column, at, row, out);
+      Put(cell.Char, cell.Attr, Placement_.Left + column, at, out);
       shown = cell;
     }
   }
-  if (whole) Blank_Rows(rows + 1, out);
+  if (whole) Blank_Margins(page.Rows(), out);
 
   if (page.Cursor_Hidden()) {
     Set_Look(Look::Hidden, out);
   } else {
     // The cursor is placed before it is shown, so it never flashes at the last cell drawn.
-    Move(std::clamp(page.CursorColumn, 1, Columns_), std::clamp(page.CursorRow, 1, Rows_), out);
+    // On the row left out it stands on the row above.
+    int row = Placement_.Terminal_Row(page.CursorRow);
+    if (row == 0) row = Placement_.Terminal_Row(page.CursorRow - 1);
+    Move(std::clamp(Placement_.Left + page.CursorColumn, 1, Columns_), std::clamp(row, 1, Rows_), out);
     Set_Look(page.CursorStart == 0 ? Look::Block : Look::Normal, out);
   }
 }
@@ -146,16 +184,21 @@ void TerminalWriter::Draw_Page(const TextPage& page, std::string& out) {
 void TerminalWriter::Draw_Message(std::string_view text, std::string& out) {
   Forget();
   std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    std::size_t take = text.size();
-    if (take > static_cast<std::size_t>(Columns_)) {
-      take = static_cast<std::size_t>(Columns_);
-      std::size_t blank = text.substr(0, take + 1).rfind(' ');
-      if (blank != std::string_view::npos && blank > 0) take = blank;
-    }
-    lines.push_back(text.substr(0, take));
-    text.remove_prefix(take);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  for (std::size_t end = 0; end != std::string_view::npos;) {
+    end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    do {
+      std::size_t take = line.size();
+      if (take > static_cast<std::size_t>(Columns_)) {
+        take = static_cast<std::size_t>(Columns_);
+        std::size_t blank = line.substr(0, take + 1).rfind(' ');
+        if (blank != std::string_view::npos && blank > 0) take = blank;
+      }
+      lines.push_back(line.substr(0, take));
+      line.remove_prefix(take);
+      while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    } while (!line.empty());
   }
   int top = std::max(1, (Rows_ - static_cast<int>(lines.size())) / 2 + 1);
   for (int row = 1; row <= Rows_; ++row) {

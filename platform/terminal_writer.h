@@ -31,6 +31,26 @@ struct TerminalStrings {
   bool AvoidLastCell = false;
 };
 
+// Where the page stands on the terminal: Left columns and Top rows in from its top-left
+// corner, and, on a terminal one row short of the page, without page row LeftOut (0: every
+// row is shown).
+struct PagePlacement {
+  int Left = 0;
+  int Top = 0;
+  int LeftOut = 0;
+
+  // The terminal row (1-based) showing page row Row; 0 for the row left out.
+  int Terminal_Row(int row) const;
+  // The page row that terminal row TerminalRow shows; outside the page it is below 1 or
+  // past the last row.
+  int Page_Row(int terminalRow) const;
+};
+
+// The page of PageRows rows on a terminal of Columns x Rows. A terminal one row short leaves
+// out SpareRow (0: none may go); a larger one has the page in its middle when Centred,
+// otherwise at its top-left corner.
+PagePlacement Place_Page(int pageRows, int spareRow, bool centred, int columns, int rows);
+
 class TerminalWriter {
  public:
   explicit TerminalWriter(TerminalStrings strings) : Strings_(std::move(strings)) {}
@@ -39,6 +59,8 @@ class TerminalWriter {
 
   // The terminal's size; what it shows is unknown afterwards.
   void Set_Size(int columns, int rows);
+  // Where pages go from now on; the next one is sent whole.
+  void Set_Placement(PagePlacement placement);
   // What the terminal shows is unknown (it was cleared, or something else drew on it):
   // the next page is sent whole.
   void Forget();
@@ -46,7 +68,8 @@ class TerminalWriter {
   // Appends what turns the terminal's screen into the page: the changed cells, the
   // cursor's place and shape. The terminal must be at least as large as the page.
   void Draw_Page(const TextPage& page, std::string& out);
-  // Clears the terminal and shows the text centred, broken into lines at blanks.
+  // Clears the terminal and shows the text centred: its lines, each broken at blanks where
+  // it is wider than the terminal.
   void Draw_Message(std::string_view text, std::string& out);
 
  private:
@@ -56,14 +79,15 @@ class TerminalWriter {
   std::uint8_t Style_Of(std::uint8_t attr) const;
   void Set_Attr(std::uint8_t attr, std::string& out);
   void Move(int column, int row, std::string& out);
-  void Bridge_Gap(int column, int row, std::string& out);
+  void Bridge_Gap(int column, int row, int pageRow, std::string& out);
   void Put(std::uint8_t ch, std::uint8_t attr, int column, int row, std::string& out);
-  void Blank_Rows(int fromRow, std::string& out);
+  void Blank_Margins(int pageRows, std::string& out);
   void Set_Look(Look look, std::string& out);
 
   TerminalStrings Strings_;
   int Columns_ = 80;
   int Rows_ = 25;
+  PagePlacement Placement_;
   std::vector<TextCell> Shown_;
   int ShownRows_ = 0;
   // The attribute, colours and style the terminal has now; -1 when unknown.

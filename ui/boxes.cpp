@@ -1,6 +1,9 @@
 #include "ui/boxes.h"
 
+#include <algorithm>
 #include <string>
+
+#include "console/string_utilities.h"
 
 #include "platform/screen_device.h"
 #include "ui/keys.h"
@@ -26,7 +29,10 @@ void Show_Red_Box(std::string_view text, std::string_view title) {
   s += KeyPrompt;
   const int length = static_cast<int>(s.size());
   const int x1 = 40 - length / 2;
-  Open_Window(x1, 11, x1 + length + 1, 15, BoxFrameFg, BoxFrameBg, BoxFillFg, BoxFillBg, title, BoxTitleFg,
+  // The title, a blank on either side, stays between the corner and the frame's last cell.
+  std::string shown(title.substr(0, 1));
+  if (!title.empty()) shown += console::Fit_End(title.substr(1), static_cast<std::size_t>(std::max(0, length - 3)));
+  Open_Window(x1, 11, x1 + length + 1, 15, BoxFrameFg, BoxFrameBg, BoxFillFg, BoxFillBg, shown, BoxTitleFg,
               BoxTitleBg);
   Put_Text(s, BoxFillFg, BoxFillBg, x1 + 1, 13);
   Wait_Key();
@@ -41,6 +47,12 @@ std::uint8_t Up_Case_Ascii(std::uint8_t ch) {
 void Message_Box(std::string_view text) {
   Push_Screen();
   Show_Red_Box(text, "");
+  Pop_Screen();
+}
+
+void Message_Box(std::string_view text, std::string_view title) {
+  Push_Screen();
+  Show_Red_Box(text, title);
   Pop_Screen();
 }
 

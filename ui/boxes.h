@@ -9,6 +9,9 @@
 namespace ui {
 
 void Message_Box(std::string_view text);
+// The message box with a title on its top line, placed as Open_Window places it; a title
+// too long for the line keeps its end.
+void Message_Box(std::string_view text, std::string_view title);
 void Error_Box(std::string_view text);
 // The error box drawn without a save of its own: the save stack's failures use it, since
 // the stack cannot take another save then.

@@ -190,20 +190,14 @@ void Draw_Header(const PickerView& view) {
 }
 
 std::string Entry_Details(const FileEntry& entry, std::size_t width) {
-  std::string tail = "  ";
-  tail += entry.Is_Directory() ? "<DIR>" : std::to_string(entry.Size);
-  tail += "  ";
-  tail += Date_Time_Text(entry.Time, " ");
-  std::string name = platform::Cp437_Shown(entry.FullName);
-  if (name.size() + tail.size() > width) {
-    // The start and the end of a name are what tells most names apart; the middle goes.
-    const std::size_t room = width > tail.size() + 1 ? width - tail.size() : 1;
-    const std::size_t head = (room - 1) / 2 + (room - 1) % 2;
-    const std::size_t end = room - 1 - head;
-    name = name.substr(0, head) + console::NameCutMark + name.substr(name.size() - end);
-  }
-  std::string text = name + tail;
-  if (text.size() > width) text.resize(width);
+  // The whole name is what tells entries apart; the size, then the date, follow while
+  // they fit, and a name longer than the row keeps its end.
+  std::string text = console::Fit_End(platform::Cp437_Shown(entry.FullName), width);
+  const std::string size = "  " + (entry.Is_Directory() ? std::string("<DIR>") : std::to_string(entry.Size));
+  if (text.size() + size.size() > width) return text;
+  text += size;
+  const std::string date = "  " + Date_Time_Text(entry.Time, " ");
+  if (text.size() + date.size() <= width) text += date;
   return text;
 }
 

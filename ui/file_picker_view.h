@@ -54,7 +54,8 @@ void Draw_Header(const PickerView& view);
 std::string Path_Line(std::string_view path, int width, bool onFrameRow);
 
 // The whole name, exact size and date of the entry under the bar, in at most Width
-// characters; a name too long for them loses its middle, marked by NameCutMark.
+// characters: the date goes first, then the size, when the row is too short for them;
+// a name longer than the row keeps its end, marked by StartCutMark.
 std::string Entry_Details(const FileEntry& entry, std::size_t width);
 
 // The entry lines, without the blank on either side.

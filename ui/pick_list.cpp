@@ -118,9 +118,9 @@ void Draw_Bar_Note(const PickLayout& layout, int item) {
   console::Write_At(Byte(layout.X1 + 1), Byte(layout.Y2), console::Make_Attr(s.PickFrameFg, s.PickFrameBg),
                     std::string(static_cast<std::size_t>(inside),
                                 static_cast<char>(console::Frame_Chars(s.PickFrameStyle).Horizontal)));
-  std::string note = s.PickBarNote(Byte(item));
+  // A note names the item; cut, it keeps its end, where a path's file name is.
+  const std::string note = console::Fit_End(s.PickBarNote(Byte(item)), static_cast<std::size_t>(inside - 4));
   if (note.empty()) return;
-  if (static_cast<int>(note.size()) > inside - 4) note.resize(static_cast<std::size_t>(inside - 4));
   console::Write_At(Byte(layout.X1 + 2), Byte(layout.Y2), console::Make_Attr(s.PickFrameFg, s.PickFrameBg),
                     " " + note + " ");
 }

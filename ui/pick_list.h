@@ -25,7 +25,7 @@ inline PickKeySet Pick_Key_Set(std::initializer_list<std::uint8_t> keys) {
 using PickHookProcedure = void (*)(std::uint8_t& key, std::uint8_t current);
 
 // The text shown on the window's bottom frame row while an item is under the bar (the
-// whole of a line cut to the width, say).
+// whole of a line cut to the width, say); one too long for the row loses its start.
 using PickNoteProcedure = std::string (*)(std::uint8_t item);
 
 // The start values are the defaults on a colour screen.

@@ -38,6 +38,24 @@ TEST(FitTest, LeftCentreAndRight) {
   EXPECT_EQ(Fit_Center("", 255, '+'), std::string(255, '+'));
 }
 
+// A frame row names a path by its end: cut, it starts with the mark and keeps the file's
+// name and the folders nearest it.
+TEST(FitEndTest, LongTextKeepsItsEnd) {
+  struct Case {
+    std::string s;
+    std::size_t width;
+    std::string expected;
+  } cases[] = {
+      {"/a/REPORT.ZIP", 13, "/a/REPORT.ZIP"},
+      {"/long/one/REPORT.ZIP", 11, "\xAEREPORT.ZIP"},
+      {"/long/one/REPORT.ZIP", 16, "\xAE/one/REPORT.ZIP"},
+      {"ABC", 1, "\xAE"},
+      {"ABC", 0, ""},
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Fit_End(c.s, c.width), c.expected) << "'" << c.s << "' " << c.width;
+}
+
 TEST(TrimCharTest, Modes) {
   struct Case {
     char mode, ch;

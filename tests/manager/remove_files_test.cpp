@@ -86,6 +86,28 @@ TEST_F(RemoveFilesTest, LongNamesKeepTheColumnsAndTheBarsEntryIsNamedWhole) {
   EXPECT_NE(thirdNote.find(" " + two + " "), std::string::npos) << thirdNote;
 }
 
+// The same name in two long folders: the frame row keeps each path's end, the name and
+// the folders nearest it, behind the mark where its start is cut.
+TEST_F(RemoveFilesTest, TheBarsPathTooLongForTheFrameRowKeepsItsEnd) {
+  const std::string folders = "/srv/bbs/files/uploads-from-the-callers-of-2026/";
+  const std::string one = folders + "january/REPORT.ZIP", two = folders + "february/REPORT.ZIP";
+  Write(queue::QueueFileName, As_String(Entry_Bytes(one, "ANNA")) + As_String(Entry_Bytes(two, "BOB")));
+  Start_With_Config();
+  std::string firstNote, secondNote;
+  Then([&] {
+    firstNote = Shown(10);
+    Keys({Down});
+  });
+  Then([&] {
+    secondNote = Shown(10);
+    Keys({Enter});
+  });
+  manager::Remove_Files();
+  // The window's inside is 54 wide: a blank, 50 characters and a blank after the corner.
+  EXPECT_EQ(firstNote.substr(13, 52), " \xAE" + one.substr(one.size() - 49) + " ") << firstNote;
+  EXPECT_EQ(secondNote.substr(13, 52), " \xAE" + two.substr(two.size() - 49) + " ") << secondNote;
+}
+
 TEST_F(RemoveFilesTest, TaggedEntriesLeaveAndTheRestKeepTheirOrder) {
   const std::vector<std::string> records = Write_Queue(5);
   Start_With_Config();

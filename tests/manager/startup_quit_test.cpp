@@ -52,14 +52,17 @@ mode_t Mode_Of(const std::string& path) {
 }
 
 TEST_F(StartupTest, FirstStartCreatesEmptyFilesAsksToConfigureAndQuitWritesZeroRecord) {
-  std::string box;
+  std::string box, top;
   Then([&] {
     box = Shown(13);
+    top = Shown(11);
     Keys({Key('x')});
   });
   manager::Start_Manager();
 
   EXPECT_NE(box.find("New config file created, configure first - Press any key"), std::string::npos) << box;
+  // It names the folder the files were made in.
+  EXPECT_EQ(top.find(" Folder " + std::filesystem::canonical(folder_.Path()).string() + "/ "), 13u) << top;
   ASSERT_TRUE(Exists("GIVRO.DAT"));
   EXPECT_EQ(File("GIVRO.DAT"), "");
   ASSERT_TRUE(Exists("GIVRO.CFG"));
@@ -190,7 +193,7 @@ TEST_F(StartupTest, FilesThatCannotBeMadeEndTheProgramWithItsBox) {
           });
           manager::Start_Manager();
         },
-        ::testing::ExitedWithCode(0), std::string("givromgr: ") + c.Box + ": " + c.Reason);
+        ::testing::ExitedWithCode(1), std::string("givromgr: ") + c.Box + ": " + c.Reason);
     EXPECT_EQ(File("GIVRO.DAT"), c.Queue);
     EXPECT_FALSE(Exists("GIVRO.CFG") && File("GIVRO.CFG").size() != 0);
   }

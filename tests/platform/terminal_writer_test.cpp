@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace platform {
 namespace {
@@ -163,6 +164,77 @@ TEST(TerminalWriter, LargerTerminalHasItsMarginBlankedInPlainColours) {
   EXPECT_NE(out.find("<25,0>" + std::string(82, ' ')), std::string::npos);
 }
 
+TEST(PagePlacement, SmallerByARowLeavesTheSpareRowOutAndLargerCentres) {
+  struct Case {
+    int SpareRow;
+    bool Centred;
+    int Columns, Rows;
+    int Left, Top, LeftOut;
+  } cases[] = {
+      {23, true, 80, 25, 0, 0, 0},   {23, true, 80, 24, 0, 0, 23},  {23, true, 132, 43, 26, 9, 0},
+      {23, true, 100, 24, 10, 0, 23}, {23, true, 81, 26, 0, 0, 0},  {0, false, 132, 43, 0, 0, 0},
+      {0, true, 80, 24, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const PagePlacement p = Place_Page(25, c.SpareRow, c.Centred, c.Columns, c.Rows);
+    EXPECT_EQ(std::make_tuple(p.Left, p.Top, p.LeftOut), std::make_tuple(c.Left, c.Top, c.LeftOut))
+        << c.Columns << "x" << c.Rows << " spare " << c.SpareRow;
+  }
+  const PagePlacement shortByOne = Place_Page(25, 23, true, 80, 24);
+  EXPECT_EQ(shortByOne.Terminal_Row(22), 22);
+  EXPECT_EQ(shortByOne.Terminal_Row(23), 0);
+  EXPECT_EQ(shortByOne.Terminal_Row(25), 24);
+  EXPECT_EQ(shortByOne.Page_Row(22), 22);
+  EXPECT_EQ(shortByOne.Page_Row(23), 24);
+  EXPECT_EQ(shortByOne.Page_Row(24), 25);
+}
+
+// A writer placing pages as the Manager has them placed: row 23 spare, centred.
+TerminalWriter Manager_Writer(int columns, int rows) {
+  TerminalWriter writer(Fake_Strings(true, true));
+  writer.Set_Size(columns, rows);
+  writer.Set_Placement(Place_Page(25, 23, true, columns, rows));
+  return writer;
+}
+
+TEST(TerminalWriter, PageOnATerminalARowShortGoesWithoutTheRowLeftOut) {
+  TextPage page = Blank_Page();
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) page.At(column, row) = {static_cast<std::uint8_t>('A' + row - 1), 0x07};
+  page.CursorColumn = 3;
+  page.CursorRow = 25;
+  page.CursorStart = 6;
+  TerminalWriter writer = Manager_Writer(80, 24);
+  std::string out;
+  writer.Draw_Page(page, out);
+  EXPECT_NE(out.find("<21,0>" + std::string(80, 'V') + "<22,0>" + std::string(80, 'X') + "<23,0>" +
+                     std::string(80, 'Y')),
+            std::string::npos);
+  EXPECT_EQ(out.find('W'), std::string::npos);
+  // The hint line's cursor is on the terminal's last row.
+  EXPECT_EQ(out.substr(out.size() - 12), "<23,2><s><N>");
+}
+
+TEST(TerminalWriter, PageOnALargerTerminalStandsInItsMiddle) {
+  TextPage page = Blank_Page();
+  page.Fill({'.', 0x1E});
+  page.CursorStart = 0x20;
+  TerminalWriter writer = Manager_Writer(132, 43);
+  std::string out;
+  writer.Draw_Page(page, out);
+  EXPECT_EQ(out.rfind("<9,26><0><f14><g1>" + std::string(80, '.') + "<10,26>", 0), 0u) << out.substr(0, 40);
+  // Around it, plain blanks: whole rows above and below, the sides beside it.
+  EXPECT_NE(out.find("<0,0><f7><g0>" + std::string(132, ' ') + "<1,0>"), std::string::npos);
+  EXPECT_NE(out.find("<9,0>" + std::string(26, ' ') + "<9,106>" + std::string(26, ' ')), std::string::npos);
+  EXPECT_NE(out.find("<34,0>" + std::string(132, ' ')), std::string::npos);
+
+  page.At(1, 1).Char = 'x';
+  page.At(80, 25).Char = 'y';
+  std::string changed;
+  writer.Draw_Page(page, changed);
+  EXPECT_EQ(changed, "<9,26><f14><g1>x<33,105>y");
+}
+
 TEST(TerminalWriter, MessageIsCentredAndThePageIsSentWholeAfterIt) {
   const std::string message = "GIVRO Manager needs a terminal of at least 80x25";
   TextPage page = Blank_Page();
@@ -181,13 +253,14 @@ TEST(TerminalWriter, MessageIsCentredAndThePageIsSentWholeAfterIt) {
   EXPECT_EQ(std::count(again.begin(), again.end(), ' '), 2000);
 }
 
-TEST(TerminalWriter, LongMessageBreaksAtBlanksOnANarrowTerminal) {
+TEST(TerminalWriter, MessageLinesStayLinesAndEachBreaksAtBlanksOnANarrowTerminal) {
   TerminalWriter writer(Fake_Strings(true, true));
   writer.Set_Size(20, 5);
   std::string out;
-  writer.Draw_Message("needs a terminal of at least 80x25", out);
+  writer.Draw_Message("needs a terminal of at least 80x24\nor Esc", out);
   EXPECT_NE(out.find("<1,0>needs a terminal of <2,0>"), std::string::npos) << out;
-  EXPECT_NE(out.find("<2,0>" + std::string(3, ' ') + "at least 80x25"), std::string::npos) << out;
+  EXPECT_NE(out.find("<2,0>" + std::string(3, ' ') + "at least 80x24"), std::string::npos) << out;
+  EXPECT_NE(out.find("<3,0>" + std::string(7, ' ') + "or Esc"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -56,6 +56,21 @@ TEST_F(BoxesTest, ErrorBoxShowsItsTitleTwoColumnsIn) {
   EXPECT_EQ(Shown_Text(shown, 13, 23, 59), "Can't create datafile - Press any key");
 }
 
+// A title longer than the top line keeps its end, between the corner's neighbour and the
+// frame's last cell.
+TEST_F(BoxesTest, MessageBoxTitleTooLongForTheTopLineKeepsItsEnd) {
+  const std::string text = "New config file created, configure first";  // the line is 56 wide
+  const std::string folder = "/srv/bbs/nodes/the-first-node-of-this-system/doors/givro";
+  for (const std::string& title : {std::string("Folder /srv/bbs/givro"), "Folder " + folder}) {
+    SCOPED_TRACE(title);
+    device_.Queue_Char(' ');
+    Message_Box(text, "!" + title);
+    const std::string top = Shown_Text(device_.Shown_Page(), 11, 12, 69);
+    const std::string shown = title.size() <= 53 ? title : "\xAE" + title.substr(title.size() - 52);
+    EXPECT_EQ(top, "\xD5\xCD " + shown + " " + std::string(53 - shown.size(), '\xCD') + "\xB8") << top;
+  }
+}
+
 TEST_F(BoxesTest, YesNoBoxTakesOnlyYAndNInEitherCase) {
   const struct {
     const char* Name;

@@ -228,6 +228,39 @@ TEST_F(FilePickerTest, DetailedViewShowsSizeDateTimeAndAttributes) {
   EXPECT_EQ(Detailed_Entry_Line(noon), "NOON         120564K    Jul 01,1994    12:30a  RHS ");
 }
 
+// The frame row under the list names the bar's entry: the whole name first, then its size
+// and date while they fit; a name longer than the row keeps its end.
+TEST(EntryDetailsTest, TheWholeNameComesFirstAndTheSizeAndDateFollowWhileTheyFit) {
+  constexpr std::uint32_t March5At1407 = (14u << 25 | 3u << 21 | 5u << 16) | (14u << 11 | 7u << 5);
+  const std::string quarterly = "QUARTERLY_REPORT_REGIONAL_DRAFT_VERSION_2026.TXT";  // 48
+  const std::string name36 = "somegame-version-2024-edition-01.zip";
+  const std::string name60 = "a-very-long-name-of-a-file-that-fills-the-row-well-v1.tar.gz";
+  struct Case {
+    std::string Name;
+    std::int64_t Size;
+    std::uint8_t Attr;
+    std::size_t Width;
+    std::string Expected;
+  } cases[] = {
+      {"README.TXT", 987, 0x20, 49, "README.TXT  987  Mar 05,1994  2:07p"},
+      {"SUB", 0, 0x10, 49, "SUB  <DIR>  Mar 05,1994  2:07p"},
+      {quarterly, 987, 0x20, 66, quarterly + "  987"},
+      {quarterly, 987, 0x20, 49, quarterly},
+      {name36, 1234567, 0x20, 49, name36 + "  1234567"},
+      {name36, 123456789012, 0x20, 49, name36},
+      {name60, 5, 0x20, 49, "\xAE" + name60.substr(60 - 48)},
+      {"caf\xC3\xA9.txt", 7, 0x20, 49, "caf\x82.txt  7  Mar 05,1994  2:07p"},
+  };
+  for (const Case& c : cases) {
+    FileEntry entry;
+    entry.FullName = c.Name;
+    entry.Size = c.Size;
+    entry.Attr = c.Attr;
+    entry.Time = March5At1407;
+    EXPECT_EQ(Entry_Details(entry, c.Width), c.Expected) << c.Name << " in " << c.Width;
+  }
+}
+
 TEST_F(FilePickerTest, SortKeysReorderTheListAndAltOReversesIt) {
   const std::string sub = folder_ / "SUB";
   std::filesystem::create_directory(sub);

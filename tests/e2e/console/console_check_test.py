@@ -10,7 +10,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from tmux_session import TmuxSession, modes_off, raw  # noqa: E402
 
 PROGRAM = None
-TOO_SMALL = "GIVRO Manager needs a terminal of at least 80x25"
+TOO_SMALL = "GIVRO Manager needs a terminal of at least 80x25."
 
 
 def start():
@@ -70,7 +70,7 @@ class ConsoleCheck(unittest.TestCase):
         self.session.resize(70, 20)
         screen = self.session.wait_for(lambda s: TOO_SMALL in s, "the too-small message")
         rows = screen.split("\n")
-        self.assertEqual(rows[9].index(TOO_SMALL), (70 - len(TOO_SMALL)) // 2, screen)
+        self.assertEqual(rows[8].index(TOO_SMALL), (70 - len(TOO_SMALL)) // 2, screen)
         self.assertNotIn("Console check", screen)
         self.session.resize(80, 25)
         screen = self.session.wait_for(lambda s: "Console check" in s and "╔═" in s, "the repainted screen")

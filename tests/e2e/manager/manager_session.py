@@ -16,7 +16,8 @@ PROGRAM = None
 
 NEW_CONFIG = "New config file created, configure first - Press any key"
 NO_FILES = "No files in data file - Press any key"
-TOO_SMALL = "GIVRO Manager needs a terminal of at least 80x25"
+TOO_SMALL = "GIVRO Manager needs a terminal of at least 80x24."
+TOO_SMALL_WAY_OUT = "Make the window larger, or press Ctrl-C or Esc to end."
 QUIT_HINT = "Press 'Y' if you want to quit or 'N' if you don't want to quit."
 REMOVE_HINT = "[SPACE/T] - Tag files  [ENTER] - Accept"
 

@@ -67,7 +67,7 @@ class WaysOut(ms.ManagerTest):
                 s = self.start(text + " - Press any key")
                 self.assertIn("═ ERROR ═", s.screen())
                 s.keys("Space")
-                self.assert_ended_restored(0)
+                self.assert_ended_restored(1)
                 # The reason stays readable on the terminal given back: the box's text, the
                 # file and the system's reason (the line may wrap at the terminal's edge).
                 rows = s.rows()
@@ -99,8 +99,10 @@ class WaysOut(ms.ManagerTest):
 
     def test_a_small_terminal_shows_a_note_until_it_is_large_enough(self):
         s = self.start(ms.TOO_SMALL, columns=70, rows=20)
-        screen = s.screen()
-        self.assertEqual(s.row(10, screen).index(ms.TOO_SMALL), (70 - len(ms.TOO_SMALL)) // 2, screen)
+        screen = s.wait_for_text(ms.TOO_SMALL_WAY_OUT)
+        # Three lines in the middle: the size needed, this one's, the way out.
+        for row, line in enumerate([ms.TOO_SMALL, "This one is 70x20.", ms.TOO_SMALL_WAY_OUT], 9):
+            self.assertEqual(s.row(row, screen).index(line), (70 - len(line)) // 2, screen)
         self.assertNotIn("Configure", screen)
         s.resize(80, 25)
         screen = s.wait_desktop()
@@ -116,8 +118,9 @@ class WaysOut(ms.ManagerTest):
                 s.keys("Down", "Enter")  # nothing else does anything there
                 s.keys(key)
                 self.assert_ended_restored(128 + signal.SIGINT)
+                # Nothing is made before the screen can be shown.
                 self.assertEqual(s.read("GIVRO.CFG"), CONFIG)
-                self.assertEqual(sorted(os.listdir(self.folder)), ["GIVRO.CFG", "GIVRO.DAT"])
+                self.assertEqual(sorted(os.listdir(self.folder)), ["GIVRO.CFG"])
 
     def test_esc_followed_at_once_by_an_arrow_is_the_esc_then_the_arrow(self):
         s = self.start("Main")
