@@ -1,6 +1,5 @@
 #include "door/door_main.h"
 
-#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include "platform/file_failure.h"
 #include "platform/file_names.h"
 #include "platform/free_memory.h"
+#include "platform/program_path.h"
 #include "queue/queue_lock.h"
 #include "queue/queue_rewrite.h"
 
@@ -45,11 +45,6 @@ constexpr int ExitFolderProblem = 1;
   EndDoor(ExitFolderProblem);
 }
 
-[[noreturn]] void FailOnLog() {
-  doorkit::TellSysop("givro: " + doorkit::LastLogFailure());
-  EndDoor(ExitFolderProblem);
-}
-
 // The sysop's minute keys move off the arrows so that the local arrow keys reach the door.
 void FreeArrowKeys() {
   doorkit::SetHotKey(ScanCtrlPgUp, doorkit::HotKey(ScanUp));
@@ -57,17 +52,6 @@ void FreeArrowKeys() {
   doorkit::SetHotKey(ScanUp, nullptr);
   doorkit::SetHotKey(ScanDown, nullptr);
   doorkit::SetStatusBarFrozen(true);
-}
-
-// False with the file and the reason in Why when the record cannot be read whole.
-bool ReadConfig(const std::string& folder, queue::ConfigRecord& config, std::string& why) {
-  platform::RecordFile file(queue::ConfigRecord::Bytes);
-  platform::Clear_File_Failure();
-  bool read = file.Open_For_Reading(platform::Existing_Name(folder, queue::ConfigFileName)) == 0 &&
-              queue::Read_Config(file, config) == 0;
-  if (file.Is_Open()) read = file.Close() == 0 && read;
-  if (!read) why = platform::Describe_Last_File_Failure();
-  return read;
 }
 
 // A pair the sysop never set (a fresh GIVRO.CFG is all zeros) draws text in the colour of
@@ -97,14 +81,25 @@ void LockQueueForReading(queue::QueueLock& lock) {
   if (outcome == queue::LockOutcome::Busy)
     FailStartup("Data file in use, try again later!", "GV: Data file in use, gave up waiting");
   if (outcome == queue::LockOutcome::Failed)
-    doorkit::Log("GV: Cannot lock data file (" + lock.Reason() + "), reading it unlocked");
+    doorkit::Log("GV: Cannot lock data file (" + LockFailureReason(lock) + "), reading it unlocked");
+}
+
+// The call goes on without it; the sysop learns which file is missing.
+void ShowWelcomeScreen(const std::string& path) {
+  const std::string why = doorkit::ShowDisplayFile(path, "", false);
+  if (!why.empty()) doorkit::Log("GV: Cannot show welcome screen " + platform::Absolute_Path(path) + ": " + why);
 }
 
 }  // namespace
 
-bool ReadConfig(const std::string& folder, queue::ConfigRecord& config) {
-  std::string why;
-  return ReadConfig(folder, config, why);
+bool ReadConfig(const std::string& folder, queue::ConfigRecord& config, std::string& why) {
+  platform::RecordFile file(queue::ConfigRecord::Bytes);
+  platform::Clear_File_Failure();
+  bool read = file.Open_For_Reading(platform::Existing_Name(folder, queue::ConfigFileName)) == 0 &&
+              queue::Read_Config(file, config) == 0;
+  if (file.Is_Open()) read = file.Close() == 0 && read;
+  if (!read) why = platform::Describe_Last_File_Failure();
+  return read;
 }
 
 void RunStartupChecks(DoorState& door) {
@@ -128,7 +123,7 @@ void RunStartupChecks(DoorState& door) {
 
 void RunDoor(int argc, char** argv) {
   doorkit::Startup(argc, argv);
-  if (!doorkit::Log("GV: Givro v1.0")) FailOnLog();
+  doorkit::Log("GV: Givro v1.0");
   doorkit::StatusBarPage(10);
   FreeArrowKeys();
   SetColors(7, 0);
@@ -147,7 +142,7 @@ void RunDoor(int argc, char** argv) {
     }
   }
 
-  doorkit::ShowDisplayFile(door.Config.AnsiPath.Str(), "", false);
+  ShowWelcomeScreen(door.Config.AnsiPath.Str());
   DrawFileGrid();
 
   for (;;) {

@@ -16,7 +16,8 @@ namespace door {
 // and logs its reason and ends the call.
 void RunStartupChecks(DoorState& door);
 
-// Reads GIVRO.CFG of the folder; false when it is missing or shorter than its record.
-bool ReadConfig(const std::string& folder, queue::ConfigRecord& config);
+// Reads GIVRO.CFG of the folder; false when it is missing or shorter than its record, with
+// the file and the reason in Why ("cannot open /srv/door/GIVRO.CFG: ...").
+bool ReadConfig(const std::string& folder, queue::ConfigRecord& config, std::string& why);
 
 }  // namespace door

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "doorkit/doorkit.h"
 
@@ -17,6 +18,8 @@ void SetColors(int foreground, int background) {
 }
 
 void SetColors(queue::ColorPair pair) { SetColors(pair.Fg, pair.Bg); }
+
+std::string LockFailureReason(const queue::QueueLock& lock) { return lock.Path() + ": " + lock.Reason(); }
 
 bool WritePageDump(const std::string& path) {
   const platform::TextPage& page = doorkit::LocalScreen();

@@ -9,6 +9,7 @@
 #include "door/offer_table.h"
 #include "platform/own_file.h"
 #include "platform/record_file.h"
+#include "queue/queue_lock.h"
 #include "queue/records.h"
 
 namespace door {
@@ -30,6 +31,9 @@ DoorState& Door();
 // The kit's set-foreground, then its set-background.
 void SetColors(int foreground, int background);
 void SetColors(queue::ColorPair pair);
+
+// "/srv/door/GIVRO.LCK: Permission denied": the lock file and why it could not be had.
+std::string LockFailureReason(const queue::QueueLock& lock);
 
 // Writes the local page, when GIVRO_PAGE_DUMP names a file, then ends the call through the
 // kit's exit path; every ordinary end has exit code 0.

@@ -1,7 +1,6 @@
 #include "door/download.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <unordered_set>
@@ -10,6 +9,7 @@
 #include "door/fatal_sites.h"
 #include "door/file_grid.h"
 #include "doorkit/doorkit.h"
+#include "platform/child_process.h"
 #include "platform/dos_error.h"
 #include "platform/fatal_stop.h"
 #include "platform/file_names.h"
@@ -24,16 +24,40 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The shell's codes for a program it cannot run or find; dsz ends with them when sz is not
+// there to send.
+constexpr int ExitCannotRun = 126;
+constexpr int ExitNotFound = 127;
+
 std::string CountOf(int count, const char* what) {
   return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
+// Why the driver cannot be started, for the log; "" when it can. Run as RunProgram runs it.
+std::string WhyDriverCannotStart(const std::string& dszPath) {
+  if (dszPath.empty()) return "DszPath in " + doorkit::DoorDirectory() + queue::ConfigFileName + " is empty";
+  const std::string why = platform::Why_Not_Runnable(dszPath, true);
+  return why.empty() ? why : dszPath + ": " + why;
+}
+
+// One line the caller can act on, in place of the promise of files.
+void TellCallerDownloadsUnavailable() {
+  doorkit::GoTo(1, 23);
+  SetColors(7, 0);
+  doorkit::ClearToEndOfLine();
+  doorkit::Write("`c:`a12:Downloads are not available now, please tell the sysop.");
+  doorkit::Wait(2000);
+}
+
+// The outcome logged, the caller told when nothing could be sent, the queue cleaned up.
+void FinishDownload(DoorState& door, const Delivery& delivery) {
+  doorkit::Log(OutcomeLine(*door.Offers, delivery));
+  if (NeverSent(delivery)) TellCallerDownloadsUnavailable();
+  CleanUpQueue(door.QueueFile, *door.Offers, delivery);
+}
+
 Delivery RunDriver(const std::string& dszPath, const std::string& fileListPath) {
   Delivery delivery;
-  if (dszPath.empty()) {
-    delivery.NotStartedReason = "no protocol driver is configured";
-    return delivery;
-  }
   delivery.Driver = doorkit::RunProgram(DszCommandWords(dszPath, doorkit::PortArgument(), fileListPath));
   delivery.Started = delivery.Driver.Error == 0;
   if (!delivery.Started) delivery.NotStartedReason = dszPath + ": " + platform::Dos_Error_Text(delivery.Driver.Error);
@@ -58,21 +82,27 @@ std::vector<std::string> DszCommandWords(const std::string& dszPath, std::string
   return words;
 }
 
-bool WriteFileList(const OfferTable& table, const std::string& path, int& count) {
+int WriteFileList(const OfferTable& table, const std::string& path, int& count) {
   count = 0;
   platform::TextFileWriter list;
-  if (list.Create(path) != 0) return false;
+  if (const int error = list.Create(path)) return error;
   for (const OfferSlot& slot : table) {
     if (slot.FileName.empty() || slot.Tagged == 0) continue;
-    if (list.Write_Line(slot.FileName) != 0) {
+    if (const int error = list.Write_Line(slot.FileName)) {
       list.Close();
       platform::Delete_File(path);
-      return false;
+      return error;
     }
     ++count;
   }
   platform::Fatal_If(list.Close(), SiteFileListClose);
-  return true;
+  return platform::DosOk;
+}
+
+bool NeverSent(const Delivery& delivery) {
+  if (!delivery.Started) return true;
+  const int code = delivery.Driver.ExitCode;
+  return !delivery.Logged && !delivery.Driver.Signaled && (code == ExitCannotRun || code == ExitNotFound);
 }
 
 bool EndedCleanly(const Delivery& delivery) {
@@ -127,8 +157,7 @@ void CleanUpQueue(platform::RecordFile& queueFile, const OfferTable& table, cons
     // Offering an entry again on the next call is better than losing one.
     doorkit::Log(outcome == queue::LockOutcome::Busy
                      ? "GV: Data file in use, gave up waiting; the queue stays as it is"
-                     : "GV: Cannot lock data file (" + lock.Reason() +
-                           "); the queue stays as it is");
+                     : "GV: Cannot lock data file (" + LockFailureReason(lock) + "); the queue stays as it is");
     return;
   }
 
@@ -191,19 +220,29 @@ void CleanUpQueue(platform::RecordFile& queueFile, const OfferTable& table, cons
 
 void StartDownload() {
   DoorState& door = Door();
+  const std::string dszPath = door.Config.DszPath.Str();
+  // Found before the caller is told that files are coming.
+  if (std::string why = WhyDriverCannotStart(dszPath); !why.empty()) {
+    Delivery none;
+    none.NotStartedReason = std::move(why);
+    FinishDownload(door, none);
+    return;
+  }
   const std::string& folder = doorkit::DoorDirectory();
   const int node = doorkit::Caller().Node;
   // A name someone planted is passed over for another, so the claimed file's own name is used.
-  const bool listClaimed =
-      door.FileList.Claim(folder + platform::Own_File_Name(queue::FileListPrefix, node, queue::FileListSuffix)) == 0;
-  const std::string fileListPath = door.FileList.Path();
+  const std::string listName = folder + platform::Own_File_Name(queue::FileListPrefix, node, queue::FileListSuffix);
+  int error = door.FileList.Claim(listName);
+  const std::string fileListPath = error == 0 ? door.FileList.Path() : listName;
 
   int count = 0;
-  if (!listClaimed || !WriteFileList(*door.Offers, fileListPath, count)) {
+  if (error == 0) error = WriteFileList(*door.Offers, fileListPath, count);
+  if (error != 0) {
     door.FileList.Remove();
     doorkit::GoTo(1, 23);
     doorkit::Write("`c:`a12:CANNOT WRITE FILELIST, NO DOWNLOAD POSSIBLE!");
-    doorkit::Log("GV: Cannot write file list for DSZ, no download!");
+    doorkit::Log("GV: Cannot write file list for DSZ, no download! (" + fileListPath + ": " +
+                 platform::Dos_Error_Text(error) + ")");
     return;
   }
   // The driver reports each file there; a DSZLOG the door itself was given names some other
@@ -225,17 +264,15 @@ void StartDownload() {
   doorkit::Wait(2000);
   doorkit::GoTo(1, 11);
 
-  const std::string dszPath = door.Config.DszPath.Str();
   doorkit::Log("GV: Executing: " + ShortName(dszPath) + DszArguments(doorkit::PortArgument(), fileListPath));
   Delivery delivery = RunDriver(dszPath, fileListPath);
   if (door.FileList.Remove() != 0) doorkit::Log("GV: Error deleting DSZ file list");
   if (door.TransferLog.Claimed()) ReadTransferLog(logPath, delivery);
   door.TransferLog.Remove();
   unsetenv(queue::TransferLogVariable);
-  doorkit::Log(OutcomeLine(*door.Offers, delivery));
 
   doorkit::RestoreScreenArea(screen);
-  CleanUpQueue(door.QueueFile, *door.Offers, delivery);
+  FinishDownload(door, delivery);
 }
 
 }  // namespace door

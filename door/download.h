@@ -20,9 +20,9 @@ std::string DszArguments(std::string_view port, std::string_view fileListPath);
 std::vector<std::string> DszCommandWords(const std::string& dszPath, std::string_view port,
                                          std::string_view fileListPath);
 
-// Writes the tagged slots' paths, CR LF after each, into a new file list; false when it
-// cannot be written (nothing is left behind then). Count is the number of lines.
-bool WriteFileList(const OfferTable& table, const std::string& path, int& count);
+// Writes the tagged slots' paths, CR LF after each, into a new file list: 0, or the DOS
+// error when it cannot be written (nothing is left behind then). Count is the number of lines.
+int WriteFileList(const OfferTable& table, const std::string& path, int& count);
 
 // How the driver's run went, as far as the door can know it.
 struct Delivery {
@@ -33,6 +33,9 @@ struct Delivery {
   std::set<std::string> SentPaths;   // the paths that log names as sent whole
 };
 
+// The transfer never began: the driver did not start, or ended without a log with the
+// shell's code for a program that cannot be run or found (126, 127), as dsz does without sz.
+bool NeverSent(const Delivery& delivery);
 // A driver that wrote no log is trusted with its exit status: 0 means all went.
 bool EndedCleanly(const Delivery& delivery);
 bool WasDelivered(const OfferSlot& slot, const Delivery& delivery);

@@ -33,17 +33,25 @@ const char* const Usage =
     "\"You have N file(s) waiting for you.\" to them in the door's text colour and ends at\n"
     "once; with none it writes nothing.\n"
     "\n"
+    "A system log that cannot be written does not stop the call; standard error names it\n"
+    "when the call ends.\n"
+    "\n"
     "Exit status: 0 on every ordinary end of a call, 1 without a readable drop file or,\n"
-    "for a local call, a terminal, and when GIVRO.CFG or GIVRO.DAT cannot be used or the\n"
-    "log cannot be written (the file and the reason go to standard error); 2 for an\n"
-    "unknown option; N after \"Runtime error N\".\n";
+    "for a local call, a terminal, and when GIVRO.CFG or GIVRO.DAT cannot be used (the\n"
+    "file and the reason go to standard error); 2 without PORT or for an unknown option;\n"
+    "N after \"Runtime error N\".\n";
 
 constexpr int ExitUsage = 2;
 
 // A first argument that starts with "-" is an option, unless a number follows (a port is
-// handed on as it is). Returns the exit code when the command line was an option, else -1.
+// handed on as it is). Returns the exit code when the command line was an option or lacks
+// the port, else -1.
 int Answered_Option(int argc, char** argv) {
-  if (argc < 2) return -1;
+  // A host always passes the port; without it givro was started by hand.
+  if (argc < 2 || (argc == 2 && std::strcmp(argv[1], "--notice") == 0)) {
+    std::fprintf(stderr, "givro: PORT is missing\n\n%s", Usage);
+    return ExitUsage;
+  }
   const std::string_view first = argv[1];
   if (first.size() < 2 || first[0] != '-' || (first[1] >= '0' && first[1] <= '9')) return -1;
   if (first == "--notice") return -1;

@@ -9,6 +9,7 @@
 #include "door/door_main.h"
 #include "door/terminal/markup_driver.h"
 #include "doorkit/doorkit.h"
+#include "platform/file_failure.h"
 #include "platform/file_names.h"
 #include "platform/record_file.h"
 #include "platform/text_page.h"
@@ -32,9 +33,11 @@ void WriteToStandardOutput(std::string_view bytes) {
   }
 }
 
-// Problems are the sysop's: logged, never shown to the caller, and the logon goes on.
-[[noreturn]] void EndQuietly(std::string_view logged) {
+// Problems are the sysop's: logged, with the file and the reason when there is one, never
+// shown to the caller, and the logon goes on.
+[[noreturn]] void EndQuietly(std::string_view logged, const std::string& why = {}) {
   doorkit::Log(logged);
+  if (!why.empty()) doorkit::Log("GV: " + why);
   doorkit::End(0);
 }
 
@@ -48,10 +51,12 @@ void RunLogonNotice(int argc, char** argv) {
   doorkit::Startup(argc, argv, {.ClearScreen = false, .LocalTerminal = false});
   const std::string& folder = doorkit::DoorDirectory();
   queue::ConfigRecord config;
-  if (!ReadConfig(folder, config)) EndQuietly("GV: Couldn't read config file!");
+  std::string why;
+  if (!ReadConfig(folder, config, why)) EndQuietly("GV: Couldn't read config file!", why);
   platform::RecordFile queueFile(queue::QueueEntry::Bytes);
+  platform::Clear_File_Failure();
   if (queueFile.Open_For_Reading(platform::Existing_Name(folder, queue::QueueFileName)) != 0)
-    EndQuietly("GV: Couldn't open data file!");
+    EndQuietly("GV: Couldn't open data file!", platform::Describe_Last_File_Failure());
 
   std::uint64_t waiting = 0;
   {
@@ -74,9 +79,12 @@ void RunLogonNotice(int argc, char** argv) {
       doorkit::SendToCaller(bytes);
     }
   });
+  // The host's logon screens may have left any colour: the line's own is set whole, and
+  // what the host writes next starts from light grey on black.
+  driver.ForgetCallerAttribute();
   driver.SetAttribute(static_cast<std::uint8_t>((config.TextColor.Bg & 7) << 4 | (config.TextColor.Fg & 15)));
   driver.WriteLine(NoticeText(waiting));
-  // What the host writes next is not left in the notice's colours.
+  driver.ForgetCallerAttribute();
   driver.SetAttribute(LightGreyOnBlack);
   doorkit::End(0);
 }

@@ -60,7 +60,7 @@ bool LoadCallerEntries(platform::RecordFile& queueFile, const doorkit::CallerInf
     std::copy(raw.begin(), raw.end(), slot.Record.begin());
     slot.Tagged = 1;
   }
-  return found;
+  return filled > 0;
 }
 
 int LoadedCount(const OfferTable& table) {

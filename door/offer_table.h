@@ -33,9 +33,10 @@ using OfferTable = std::array<OfferSlot, OfferSlotCount>;
 
 // One pass over the queue file from its start: fills the table with the first 30 of the
 // caller's entries that can be offered, all tagged (an entry without a path, or with a
-// control character in it, is passed over), and tells whether any entry was queued for the
-// caller at all. Ends the program through the fatal I/O stop when the file cannot be read.
-// The caller holds the queue's lock, shared, while it reads.
+// control character in it, is passed over and stays queued), and tells whether any was
+// loaded: a caller with only such entries has nothing to be offered. Ends the program
+// through the fatal I/O stop when the file cannot be read. The caller holds the queue's
+// lock, shared, while it reads.
 bool LoadCallerEntries(platform::RecordFile& queueFile, const doorkit::CallerInfo& caller, OfferTable& table);
 
 int LoadedCount(const OfferTable& table);

@@ -84,9 +84,9 @@ const std::string& DoorDirectory();
 const std::string& PortArgument();
 
 // Appends one line to the system log; never fails visibly. False when the line could not
-// be written, with the path and the reason in LastLogFailure.
+// be written; the first such failure, with the path and the reason, goes to the sysop
+// (TellSysop).
 bool Log(std::string_view text);
-const std::string& LastLogFailure();
 
 // A line for the sysop on standard error ("givro: ..."), written once the exit path has put
 // the terminal back; dropped when standard error is the caller's line, where it would show
@@ -118,9 +118,9 @@ void WriteLine(std::string_view text);
 // Through the installed input driver.
 std::uint8_t ReadKey();
 
-// Sends the file through the output driver. Nothing is shown and nothing reported when it
-// cannot be opened.
-void ShowDisplayFile(const std::string& name, std::string_view stopKeys, bool paging);
+// Sends the file through the output driver. Nothing is shown when it cannot be opened;
+// the result is then the reason ("" when it was shown, and for an empty name).
+std::string ShowDisplayFile(const std::string& name, std::string_view stopKeys, bool paging);
 
 // Returns after the time; carrier, time and keys are watched meanwhile.
 void Wait(int milliseconds);

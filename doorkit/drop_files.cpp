@@ -17,6 +17,9 @@ namespace doorkit {
 namespace {
 
 constexpr std::size_t NameMax = 35;
+// The shortest file of each format that holds every field the door reads.
+constexpr std::size_t Door32SysLines = 10, DoorSysLines = 20, DorInfoLines = 12;
+constexpr std::size_t ExitInfoFullSize = 2363, ExitInfoOlderSize = 452;
 // Drop files are a few kilobytes; more is never read, so a wrong file cannot exhaust memory.
 constexpr std::size_t ReadLimit = 1 << 20;
 
@@ -106,7 +109,7 @@ std::string PascalString(std::string_view bytes, std::size_t at, std::size_t max
 
 std::optional<DropFileData> ParseDoor32Sys(std::string_view bytes) {
   const auto lines = SplitLines(bytes);
-  if (lines.size() < 10) return std::nullopt;
+  if (lines.size() < Door32SysLines) return std::nullopt;
   DropFileData data;
   data.CommType = static_cast<int>(LeadingNumber(lines[0]).value_or(-1));
   data.Descriptor = static_cast<int>(LeadingNumber(lines[1]).value_or(-1));
@@ -126,7 +129,7 @@ std::optional<DropFileData> ParseDoor32Sys(std::string_view bytes) {
 
 std::optional<DropFileData> ParseDoorSys(std::string_view bytes) {
   const auto lines = SplitLines(bytes);
-  if (lines.size() < 20) return std::nullopt;
+  if (lines.size() < DoorSysLines) return std::nullopt;
   DropFileData data;
   data.Local = IsLocalPort(lines[0]);
   data.Caller.Speed = SpeedFrom(lines[1]);
@@ -143,7 +146,7 @@ std::optional<DropFileData> ParseDoorSys(std::string_view bytes) {
 
 std::optional<DropFileData> ParseDorInfo(std::string_view bytes) {
   const auto lines = SplitLines(bytes);
-  if (lines.size() < 12) return std::nullopt;
+  if (lines.size() < DorInfoLines) return std::nullopt;
   DropFileData data;
   data.Local = IsLocalPort(lines[3]);
   data.Caller.Speed = SpeedFrom(lines[4]);
@@ -160,9 +163,8 @@ std::optional<DropFileData> ParseDorInfo(std::string_view bytes) {
 
 std::optional<DropFileData> ParseExitInfo(std::string_view bytes) {
   // Two layouts share the name: the later one is told by its size.
-  constexpr std::size_t FullSize = 2363, OlderSize = 452;
-  if (bytes.size() < OlderSize) return std::nullopt;
-  const bool full = bytes.size() >= FullSize;
+  if (bytes.size() < ExitInfoOlderSize) return std::nullopt;
+  const bool full = bytes.size() >= ExitInfoFullSize;
   DropFileData data;
   data.Caller.Speed = Word(bytes, 0);
   data.Caller.Name = platform::Cp437_Shown(PascalString(bytes, 241, NameMax));
@@ -225,23 +227,51 @@ std::string DorInfoName(int node) {
   return std::string("DORINFO") + n + ".DEF";
 }
 
-// Reads at most ReadLimit bytes; false when the file cannot be read.
-bool ReadBytes(const std::string& path, std::string& bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+// Reads at most ReadLimit bytes; "" or why the file cannot be read.
+std::string ReadBytes(const std::string& path, std::string& bytes) {
   bytes.clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::strerror(errno);
+  struct stat st {};
+  std::string why;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) why = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
   char buffer[8192];
-  while (ok && bytes.size() < ReadLimit) {
+  while (why.empty() && bytes.size() < ReadLimit) {
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
+    if (n < 0) why = std::strerror(errno);
     if (n <= 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   close(fd);
-  return ok;
+  return why;
+}
+
+std::string CountOf(std::size_t count, const char* what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+// Why Bytes do not parse: every format fails only by being too short.
+std::string Shortfall(DropFormat format, std::string_view bytes) {
+  const auto lines = [&](const char* name, std::size_t needed) {
+    return "it has " + CountOf(SplitLines(bytes).size(), "line") + ", " + name + " needs at least " +
+           std::to_string(needed);
+  };
+  switch (format) {
+    case DropFormat::Door32Sys: return lines("DOOR32.SYS", Door32SysLines);
+    case DropFormat::DoorSys: return lines("DOOR.SYS", DoorSysLines);
+    case DropFormat::DorInfo: return lines("DORINFOn.DEF", DorInfoLines);
+    case DropFormat::ExitInfo: break;
+  }
+  return "it is " + CountOf(bytes.size(), "byte") + " long, EXITINFO.BBS needs at least " +
+         std::to_string(ExitInfoOlderSize);
+}
+
+// As a sysop finds it: absolute, without a trailing '/'.
+std::string Shown(const std::string& path) {
+  std::string shown = platform::Absolute_Path(path);
+  if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+  return shown;
 }
 
 }  // namespace
@@ -286,9 +316,7 @@ DropFileResult ReadDropFile(const std::string& argument) {
   if (isFolder) {
     location = FindDropFile(given, environmentNode);
     if (!location) {
-      std::string shown = platform::Absolute_Path(given);
-      if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
-      result.Error = "givro: no drop file (DOOR32.SYS, EXITINFO.BBS, DOOR.SYS or DORINFO1.DEF) in " + shown;
+      result.Error = "givro: no drop file (DOOR32.SYS, EXITINFO.BBS, DOOR.SYS or DORINFO1.DEF) in " + Shown(given);
       return result;
     }
   } else {
@@ -296,13 +324,17 @@ DropFileResult ReadDropFile(const std::string& argument) {
     const std::string folder = platform::Folder_Part(given);
     const std::string name = given.substr(folder.size());
     const auto format = FormatOfName(name, &location->DorInfoNode);
-    if (name.empty()) {
-      result.Error = "givro: no drop file (DOOR32.SYS, EXITINFO.BBS, DOOR.SYS or DORINFO1.DEF) in " + given;
+    // Hosts write the name in any letter case.
+    location->Path = name.empty() ? given : platform::Existing_Name(folder, name);
+    if (stat(location->Path.c_str(), &st) != 0) {
+      const int error = errno;
+      result.Error = error == ENOENT || error == ENOTDIR
+                         ? "givro: the drop file " + Shown(given) + " does not exist (" + std::strerror(error) + ")"
+                         : "givro: cannot read the drop file " + Shown(given) + ": " + std::strerror(error);
       return result;
     }
-    location->Path = platform::Existing_Name(folder, name);
     if (!format) {
-      result.Error = "givro: " + given +
+      result.Error = "givro: " + Shown(given) +
                      " is not a drop file the door reads (DOOR32.SYS, EXITINFO.BBS, DOOR.SYS or DORINFO1.DEF)";
       return result;
     }
@@ -310,9 +342,11 @@ DropFileResult ReadDropFile(const std::string& argument) {
   }
 
   std::string bytes;
-  if (!ReadBytes(location->Path, bytes) || !(result.Data = ParseDropFile(location->Format, bytes))) {
+  std::string why = ReadBytes(location->Path, bytes);
+  if (why.empty() && !(result.Data = ParseDropFile(location->Format, bytes))) why = Shortfall(location->Format, bytes);
+  if (!why.empty()) {
     result.Data.reset();
-    result.Error = "givro: cannot read the drop file " + location->Path;
+    result.Error = "givro: cannot read the drop file " + Shown(location->Path) + ": " + why;
     return result;
   }
   CallerInfo& caller = result.Data->Caller;

@@ -53,7 +53,7 @@ struct KitState {
   std::vector<std::unique_ptr<SavedArea>> SavedAreas;
   bool Ending = false;
 
-  std::string LogFailure;
+  std::string LogFailure;  // the first failure to write the system log; empty while none
   std::vector<std::string> SysopLines;
   // Standard error leads to the caller (the host gave the door one terminal or socket for
   // all three): nothing of ours may go there.

@@ -81,10 +81,14 @@ bool Log(std::string_view text) {
   localtime_r(&now, &when);
   const std::string path = CurrentLogPath();
   const int error = AppendLogLine(path, FormatLogLine(text, when, node, LogStyleFrom(std::getenv("GIVRO_LOGSTYLE"))));
-  if (error != 0) Kit().LogFailure = "cannot write the system log " + path + ": " + platform::Shared_File_Error_Text(error);
-  return error == 0;
+  if (error == 0) return true;
+  // The call goes on without its log; the sysop hears of it once, after the call.
+  KitState& kit = Kit();
+  if (kit.LogFailure.empty()) {
+    kit.LogFailure = "cannot write the system log " + path + ": " + platform::Shared_File_Error_Text(error);
+    TellSysop("givro: " + kit.LogFailure);
+  }
+  return false;
 }
-
-const std::string& LastLogFailure() { return Kit().LogFailure; }
 
 }  // namespace doorkit

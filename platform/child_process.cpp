@@ -1,8 +1,10 @@
 #include "platform/child_process.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -122,6 +124,21 @@ bool ChildExitWatch::Wait(int timeoutMs) {
     }
   }
   return true;
+}
+
+std::string Why_Not_Runnable(const std::string& program, bool searchPath) {
+  if (program.empty()) return "no program named";
+  std::string path = program;
+  if (searchPath && program.find('/') == std::string::npos) {
+    path = Find_On_Path(program);
+    if (path.empty()) return "not found on PATH";
+  }
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  if (access(path.c_str(), X_OK) != 0) return std::strerror(errno);
+  return {};
 }
 
 ChildResult Run_Program(const std::string& program, const std::vector<std::string>& args,

@@ -53,6 +53,11 @@ class ChildExitWatch {
 // Makes ChildExitWatch use its SIGCHLD pipe even where pidfds exist, so that tests reach it.
 void Use_Child_Signal_Pipe_For_Test(bool use);
 
+// Why Run_Program could not start Program, found as it finds it: "" when Program is an
+// executable regular file, else the reason ("No such file or directory", "Permission
+// denied", "not found on PATH", ...). Checked before a caller is promised a transfer.
+std::string Why_Not_Runnable(const std::string& program, bool searchPath = false);
+
 // Runs Program (a path; with SearchPath, a bare name is looked up on PATH) with Args as
 // argv[1..], waits for it and returns how it ended.
 ChildResult Run_Program(const std::string& program, const std::vector<std::string>& args,

@@ -404,7 +404,10 @@ void MarkupDriver::RestoreAttribute(std::uint8_t attribute) {
 
 void MarkupDriver::EndOfDisplayFile() {
   EndTextSequence();
-  LastSentKnown_ = false;
+  // An AVATAR command the file left unfinished has gone to neither screen yet; completed by
+  // the door's next text it would swallow the first bytes of it.
+  if (Avatar_.Collecting()) Avatar_.Clear();
+  ForgetCallerAttribute();
   Flush();
 }
 

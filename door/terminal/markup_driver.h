@@ -14,7 +14,8 @@
 //   and a backspace for a plain caller, or after the local page scrolled: each terminal
 //   ends that at column 1 of the row below).
 // - An escape sequence a text left half sent is ended (CAN to the caller) before the
-//   driver's own moves, colours and clears, and after a display file.
+//   driver's own moves, colours and clears, and after a display file; an AVATAR command a
+//   display file leaves unfinished is dropped.
 // - After a display file the caller's attribute is unknown: the next colour starts from
 //   a reset, since the file may have left reverse video, underline and the like.
 // - An AVATAR attribute command in the text also sets what an AVATAR caller is known to
@@ -67,6 +68,9 @@ class MarkupDriver : public doorkit::OutputDriver {
   std::uint8_t LastSentAttribute() const { return LastSent_; }
   void RestoreAttribute(std::uint8_t attribute) override;
   void EndOfDisplayFile() override;
+  // What the caller's terminal shows is not known (a host's screen came before): the next
+  // colour is sent whole, from a reset.
+  void ForgetCallerAttribute() { LastSentKnown_ = false; }
 
   doorkit::CallerTerminal Terminal() const { return Terminal_; }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_error.h"
 #include "platform/fatal_stop.h"
 #include "platform/file_faults.h"
 #include "queue/queue_rewrite.h"
@@ -79,17 +80,17 @@ class DownloadTest : public ::testing::Test {
 TEST_F(DownloadTest, FileListHoldsTheTaggedPathsInSlotOrder) {
   const OfferTable table = Table({"/f/A.ZIP", "/f/B.ZIP", "/f/C D.ZIP"}, {0, 1, 2}, {1, 0, 1});
   int count = -1;
-  ASSERT_TRUE(WriteFileList(table, Folder / "FILES.LST", count));
+  ASSERT_EQ(WriteFileList(table, Folder / "FILES.LST", count), 0);
   EXPECT_EQ(count, 2);
   EXPECT_EQ(Read_File(Folder / "FILES.LST"), "/f/A.ZIP\r\n/f/C D.ZIP\r\n");
 
-  ASSERT_TRUE(WriteFileList(Table({"/f/A.ZIP"}, {0}, {0}), Folder / "FILES.LST", count));
+  ASSERT_EQ(WriteFileList(Table({"/f/A.ZIP"}, {0}, {0}), Folder / "FILES.LST", count), 0);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(Read_File(Folder / "FILES.LST"), "");
 
-  EXPECT_FALSE(WriteFileList(table, Folder / "missing/FILES.LST", count));
+  EXPECT_EQ(WriteFileList(table, Folder / "missing/FILES.LST", count), platform::DosPathNotFound);
   platform::Fail_File_Step(platform::FileStep::Write, 2);
-  EXPECT_FALSE(WriteFileList(table, Folder / "FILES.LST", count));
+  EXPECT_EQ(WriteFileList(table, Folder / "FILES.LST", count), platform::DosShortWrite);
   EXPECT_FALSE(platform::File_Exists(Folder / "FILES.LST")) << "a half-written list is not left behind";
 }
 
@@ -162,6 +163,23 @@ TEST_F(DownloadTest, OnlyDeliveredAndDeclinedEntriesLeave) {
     EXPECT_EQ(platform::File_Exists(b), !(c.BLeaves && c.FilesGo));
     EXPECT_EQ(platform::File_Exists(declined), !c.FilesGo);
   }
+}
+
+// The caller is told that downloads are not available only when nothing can have been sent.
+TEST_F(DownloadTest, NeverSentOnlyWhenTheDriverCouldNotStartOrFindItsSender) {
+  const auto ended = [](int code, bool logged = false, bool signaled = false) {
+    Delivery delivery = Clean_Exit();
+    delivery.Driver = {0, code, signaled};
+    delivery.Logged = logged;
+    return delivery;
+  };
+  EXPECT_TRUE(NeverSent(Delivery{}));
+  EXPECT_TRUE(NeverSent(ended(127)));
+  EXPECT_TRUE(NeverSent(ended(126)));
+  EXPECT_FALSE(NeverSent(ended(127, true))) << "its log tells what went";
+  EXPECT_FALSE(NeverSent(ended(128 + 1, false, true)));
+  EXPECT_FALSE(NeverSent(ended(1)));
+  EXPECT_FALSE(NeverSent(ended(0)));
 }
 
 // The queue changed during the call: another door delivered and removed an entry before

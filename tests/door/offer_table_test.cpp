@@ -107,14 +107,13 @@ TEST_F(OfferTableTest, NoMatchOrAnEmptyQueueLeavesTheTableEmpty) {
   EXPECT_EQ(LoadedCount(table), 0);
 }
 
-// The caller has entries, but none that can be offered: the door goes on to an empty grid
-// rather than saying there is nothing for them.
-TEST_F(OfferTableTest, EntriesThatCannotBeOfferedStillCountAsTheCallers) {
+// The caller has entries, but none that can be offered: as good as none, not an empty grid.
+TEST_F(OfferTableTest, EntriesThatCannotBeOfferedLeaveNothingToOffer) {
   setenv("GIVRO_SYSLOG", (Folder / "GIVRO.LOG").c_str(), 1);
   setenv("GIVRO_LOGSTYLE", "short", 1);
   Write_Queue({Entry("SOMEBODY"), Entry("DEMO", ""), Entry("demo user", "/files/LINE\nBREAK.ZIP")});
   OfferTable table;
-  EXPECT_TRUE(LoadCallerEntries(Queue, Demo, table));
+  EXPECT_FALSE(LoadCallerEntries(Queue, Demo, table));
   EXPECT_EQ(LoadedCount(table), 0);
   EXPECT_NE(test_support::Read_File(Folder / "GIVRO.LOG").find("control character in file name: /files/LINE^JBREAK.ZIP"),
             std::string::npos);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "doorkit/doorkit.h"
 #include "tests/doorkit/recording_drivers.h"
 #include "tests/support/temp_folder.h"
@@ -17,14 +19,19 @@ class DisplayFileTest : public ::testing::Test {
 
 TEST_F(DisplayFileTest, SendsTheFileUpToTheEndOfTextMark) {
   test_support::Write_File(folder_ / "welcome.ans", "\x1b[2J`a15:Hello\r\n\x1aSAUCE00 metadata");
-  doorkit::ShowDisplayFile(folder_ / "welcome.ans", "", false);
+  EXPECT_EQ(doorkit::ShowDisplayFile(folder_ / "welcome.ans", "", false), "");
   EXPECT_EQ(output_.Sent, "\x1b[2J`a15:Hello\r\n");
 }
 
-TEST_F(DisplayFileTest, AnythingThatCannotBeOpenedAsAFileShowsNothing) {
+TEST_F(DisplayFileTest, AnythingThatCannotBeOpenedAsAFileShowsNothingAndSaysWhy) {
   ASSERT_EQ(mkfifo((folder_ / "fifo").c_str(), 0600), 0);
-  for (const std::string& name : {folder_ / "missing.ans", folder_.Path(), folder_ / "fifo", std::string()})
-    doorkit::ShowDisplayFile(name, "", false);
+  const std::pair<std::string, std::string> cases[] = {
+      {folder_ / "missing.ans", "No such file or directory"},
+      {folder_.Path(), "Is a directory"},
+      {folder_ / "fifo", "not a regular file"},
+      {"", ""},  // no welcome screen configured
+  };
+  for (const auto& [name, why] : cases) EXPECT_EQ(doorkit::ShowDisplayFile(name, "", false), why) << name;
   EXPECT_EQ(output_.Sent, "");
 }
 

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <utility>
 
 #include "platform/dos_error.h"
 #include "tests/support/temp_folder.h"
@@ -42,6 +44,26 @@ TEST(ChildProcessTest, ExitCodesSignalsAndMissingPrograms) {
   EXPECT_EQ(Run_Program("/no/such/program", {}).Error, DosPathNotFound);
   EXPECT_EQ(Run_Program("/bin/no-such-program", {}).Error, DosFileNotFound);
   EXPECT_EQ(Run_Program("no-such-program-anywhere", {}, {}, true).Error, DosFileNotFound);
+}
+
+// What Run_Program would fail on is told beforehand; running as root, any execute bit counts.
+TEST(ChildProcessTest, WhyAProgramCannotBeRun) {
+  TempFolder folder;
+  test_support::Write_File(folder / "plain.txt", "text");
+  chmod((folder / "plain.txt").c_str(), 0644);
+  const std::pair<std::string, std::string> cases[] = {
+      {"/bin/sh", ""},
+      {"", "no program named"},
+      {folder / "missing", "No such file or directory"},
+      {folder / "missing/dsz", "No such file or directory"},
+      {folder.Path(), "Is a directory"},
+      {"/dev/null", "not a regular file"},
+      {folder / "plain.txt", "Permission denied"},
+  };
+  for (const auto& [program, why] : cases) EXPECT_EQ(Why_Not_Runnable(program), why) << program;
+  EXPECT_EQ(Why_Not_Runnable("sh", true), "");
+  EXPECT_EQ(Why_Not_Runnable("no-such-program-anywhere", true), "not found on PATH");
+  EXPECT_EQ(Why_Not_Runnable("no-such-program-anywhere"), "No such file or directory") << "a name in the current folder";
 }
 
 TEST(ChildProcessTest, ChildGetsTheGivenStandardInput) {

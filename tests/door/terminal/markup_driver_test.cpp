@@ -480,10 +480,13 @@ struct ModelledCaller {
 
 constexpr CallerTerminal AllTerminals[] = {CallerTerminal::Plain, CallerTerminal::Ansi, CallerTerminal::Avatar};
 
-TEST(MarkupSessionTest, AHalfSentEscapeSequenceEndsBeforeTheDriversOwnOutput) {
+// A welcome screen that ends inside an escape sequence or an AVATAR command: what follows
+// is the door's own, on both screens alike.
+TEST(MarkupSessionTest, AHalfSentSequenceEndsBeforeTheDriversOwnOutput) {
   std::string welcome;
   for (int line = 1; line <= 14; ++line) welcome += "line " + std::to_string(line) + "\r\n";
-  for (const std::string& tail : {Esc + "[", Esc, Esc + "[1;"}) {
+  for (const std::string& tail : {Esc + "[", Esc, Esc + "[1;", Bytes({22}), Bytes({22, 1}), Bytes({22, 8, 5}),
+                                  Bytes({25, 'x'}), Bytes({22, 25, 3, 'a'})}) {
     for (const CallerTerminal terminal : AllTerminals) {
       SCOPED_TRACE(Printable(tail) + " for terminal " + std::to_string(static_cast<int>(terminal)));
       ModelledCaller caller(terminal);
@@ -496,6 +499,9 @@ TEST(MarkupSessionTest, AHalfSentEscapeSequenceEndsBeforeTheDriversOwnOutput) {
       caller.Driver.Write("more");
       EXPECT_LT(caller.Sent.size(), welcome.size() + 200);
       EXPECT_EQ(caller.Difference(terminal), "");
+      if (terminal != CallerTerminal::Plain) {  // a plain caller's rows are never gone up
+        EXPECT_EQ(caller.Page.Row_Text(12).substr(18, 8), "FILE.ZIP") << "the first name is whole";
+      }
     }
   }
 }

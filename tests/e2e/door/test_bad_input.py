@@ -87,15 +87,16 @@ class BadInputTest(DoorTestCase, unittest.TestCase):
                 door.wait_menu()
                 self.exit_and_check_queue(door)
 
-    def test_a_welcome_screen_that_is_missing_or_a_folder_shows_nothing(self):
-        for path in (self.door.file("NONE.ANS"), self.door.file("files")):
+    def test_a_welcome_screen_that_is_missing_or_a_folder_shows_nothing_and_is_logged(self):
+        for path, why in ((self.door.file("NONE.ANS"), "No such file or directory"),
+                          (self.door.file("files"), "Is a directory")):
             with self.subTest(path):
                 self.configure(ansi_path=path)
                 door = self.start()
                 door.wait_menu()
                 door.choose(MENU_EXIT)
                 self.assertEqual(door.wait_end(), 0)
-                self.assertEqual(self.door.log_lines()[-1], "GV: Givro v1.0")
+                self.assertEqual(self.door.log_lines()[-1], f"GV: Cannot show welcome screen {path}: {why}")
 
 
 if __name__ == "__main__":

@@ -86,9 +86,9 @@ class DownloadTest(DoorTestCase, unittest.TestCase):
         self.assertEqual(self.door.log_lines()[2:], ["GV: Sent 0 of 0 tagged files, driver exit code 0, no transfer log",
                                                      "GV: Error deleting file: GONE.ZIP    "])
 
-    def test_without_a_port_parameter_the_command_keeps_its_shape(self):
+    def test_an_empty_port_parameter_keeps_the_commands_shape(self):
         self.door.write_queue(self.queue_files(["A.ZIP"]))
-        door = self.start(args=[])
+        door = self.start(args=["", self.door.file("DOOR32.SYS")])
         door.wait_menu()
         door.choose(MENU_DOWNLOAD)
         self.assertEqual(door.wait_end(), 0)
@@ -97,13 +97,23 @@ class DownloadTest(DoorTestCase, unittest.TestCase):
 
     def test_a_driver_that_fails_or_cannot_run_leaves_the_tagged_entries(self):
         missing = self.door.file("no/such/DSZ.COM")
+        not_executable = self.door.write("DSZ.TXT", b"#!/bin/sh\n")
+        unavailable = "Downloads are not available now, please tell the sysop."
+        # DszPath, the driver's exit code, the outcome logged, whether the caller was told
+        # files were coming first.
         cases = [
-            (missing, {}, "GV: Driver could not be run (" + missing + ": path not found), 1 file stays queued"),
-            ("", {}, "GV: Driver could not be run (no protocol driver is configured), 1 file stays queued"),
-            (None, {"DSZ_EXIT": "3"}, "GV: Sent 0 of 1 tagged file, driver exit code 3, no transfer log"),
+            (missing, None, "GV: Driver could not be run (" + missing + ": No such file or directory), "
+             "1 file stays queued", False),
+            (not_executable, None, "GV: Driver could not be run (" + not_executable + ": Permission denied), "
+             "1 file stays queued", False),
+            ("", None, "GV: Driver could not be run (DszPath in " + self.door.file("GIVRO.CFG") + " is empty), "
+             "1 file stays queued", False),
+            # dsz's end when sz is not installed.
+            (None, "127", "GV: Sent 0 of 1 tagged file, driver exit code 127, no transfer log", True),
+            (None, "3", "GV: Sent 0 of 1 tagged file, driver exit code 3, no transfer log", True),
         ]
-        for dsz_path, env, outcome in cases:
-            with self.subTest(dsz_path=dsz_path, env=env):
+        for dsz_path, exit_code, outcome, promised in cases:
+            with self.subTest(dsz_path=dsz_path, exit_code=exit_code):
                 if dsz_path is None:
                     self.configure()
                 else:
@@ -116,12 +126,16 @@ class DownloadTest(DoorTestCase, unittest.TestCase):
                 self.door.write_queue(entries)
                 if self.door.exists("GIVRO.LOG"):
                     os.remove(self.door.file("GIVRO.LOG"))
-                door = self.start(extra_env=env)
+                door = self.start(extra_env={"DSZ_EXIT": exit_code} if exit_code else {})
                 door.wait_menu()
                 door.tag(DOWN + SPACE)
                 door.choose(MENU_DOWNLOAD)
                 self.assertEqual(door.wait_end(), 0)
-                self.assertEqual(self.door.log_lines()[2], outcome)
+                log = self.door.log_lines()
+                self.assertEqual(log[-1], outcome)
+                self.assertEqual(any(line.startswith("GV: Executing: ") for line in log), promised)
+                self.assertEqual(b"YOU ARE LEECHING" in door.received, promised)
+                self.assertEqual(find_text(door.received, unavailable), exit_code != "3")
                 self.assertEqual(self.door.queue_records(), [entries[0], entries[2]], "only the declined entry leaves")
                 self.assertTrue(os.path.exists(marked) and os.path.exists(declined), "nothing is deleted")
                 self.assert_no_call_files()
@@ -139,7 +153,9 @@ class DownloadTest(DoorTestCase, unittest.TestCase):
         finally:
             os.chmod(self.door.path, 0o755)
         self.assertTrue(find_text(door.received, "CANNOT WRITE FILELIST, NO DOWNLOAD POSSIBLE!"))
-        self.assertEqual(self.door.log_lines(), ["GV: Givro v1.0", "GV: Cannot write file list for DSZ, no download!"])
+        self.assertEqual(len(self.door.log_lines()), 2)
+        self.assertRegex(self.door.log_lines()[1], r"^GV: Cannot write file list for DSZ, no download! \(" +
+                         re.escape(self.door.file("FILES")) + r"1-\d+\.LST: access denied\)$")
         self.assertEqual(self.door.read("GIVRO.DAT"), before)
         self.assertFalse(self.door.exists("dsz-args.txt"))
 

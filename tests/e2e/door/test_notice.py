@@ -1,6 +1,7 @@
 """givro --notice at logon, over a pty: one line in the caller's terminal language and the
 text colour when files wait, nothing at all when none, and the queue left alone."""
 
+import os
 import unittest
 
 from door_harness import DoorTestCase, queue_entry
@@ -22,10 +23,13 @@ class NoticeTest(DoorTestCase, unittest.TestCase):
         self.door.write_queue(entries)
         return self.door.read("GIVRO.DAT")
 
-    def test_ansi_and_plain_callers_read_one_line(self):
+    def test_each_terminal_reads_one_line_from_a_known_colour_back_to_the_default(self):
+        # Whatever colour the host's logon screens left: the whole attribute, then a reset.
         self.configure(text=(14, 1))
         before = self.queue_for_caller()
-        for emulation, expected in ((1, b"\x1b[1;33;44m" + NOTICE + b"\x1b[0m"), (0, NOTICE)):
+        for emulation, expected in ((1, b"\x1b[0;1;33;44m" + NOTICE + b"\x1b[0m"),
+                                    (2, b"\x16\x01\x1e" + NOTICE + b"\x16\x01\x07"),
+                                    (0, NOTICE)):
             with self.subTest(emulation=emulation):
                 self.door.write_drop(emulation=emulation)
                 self.assertEqual(self.notice(), expected)
@@ -39,7 +43,9 @@ class NoticeTest(DoorTestCase, unittest.TestCase):
         self.door.write("GIVRO.CFG", b"short")
         self.queue_for_caller()
         self.assertEqual(self.notice(), b"")
-        self.assertEqual(self.door.log_lines(), ["GV: Couldn't read config file!"])
+        config = os.path.realpath(self.door.file("GIVRO.CFG"))
+        self.assertEqual(self.door.log_lines(), ["GV: Couldn't read config file!",
+                                                 f"GV: cannot read {config}: the file ends before a whole record"])
 
 
 if __name__ == "__main__":

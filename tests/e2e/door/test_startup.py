@@ -38,7 +38,9 @@ class StartupTest(DoorTestCase, unittest.TestCase):
                  (["--version"], 0, "stdout", "givro 1.0\n"),
                  (["--port"], 2, "stderr", "givro: unknown option '--port'"),
                  (["-x", "1"], 2, "stderr", "givro: unknown option '-x'"),
-                 (["--help", "1"], 2, "stderr", "givro: unknown option '--help'")]
+                 (["--help", "1"], 2, "stderr", "givro: unknown option '--help'"),
+                 ([], 2, "stderr", "givro: PORT is missing"),
+                 (["--notice"], 2, "stderr", "givro: PORT is missing")]
         for args, code, stream, start in cases:
             with self.subTest(args=args):
                 done = subprocess.run([self.door.file("givro")] + args, cwd=self.door.path,
@@ -71,10 +73,13 @@ class StartupTest(DoorTestCase, unittest.TestCase):
         door.choose(MENU_EXIT)
         self.assertEqual(door.wait_end(), 0)
 
-    def test_caller_without_entries_ends_with_one_log_line(self):
-        for name, queue in [("empty queue", b""),
-                            ("other users only", queue_entry("/x/A.ZIP", "SOMEONE") +
-                             queue_entry("/x/B.ZIP", "DEMO USER "))]:
+    def test_caller_without_entries_ends_with_the_log_line_only(self):
+        unofferable = "GV: Not offered, control character in file name: /x/TAB^IBED.ZIP"
+        for name, queue, notes in [("empty queue", b"", []),
+                                   ("other users only", queue_entry("/x/A.ZIP", "SOMEONE") +
+                                    queue_entry("/x/B.ZIP", "DEMO USER "), []),
+                                   ("none that can be offered", queue_entry("/x/TAB\tBED.ZIP", "DEMO USER") +
+                                    queue_entry("", "Demo"), [unofferable])]:
             with self.subTest(name):
                 self.configure()
                 self.door.write("GIVRO.DAT", queue)
@@ -82,7 +87,8 @@ class StartupTest(DoorTestCase, unittest.TestCase):
                 door = self.start()
                 self.assertEqual(door.wait_end(), 0)
                 self.assertEqual(self.door.log_lines(),
-                                 ["GV: Givro v1.0", "GV: Terminating, no files found for DEMO USER"])
+                                 ["GV: Givro v1.0"] + notes + ["GV: Terminating, no files found for DEMO USER"])
+                self.assertNotIn(b"Download", door.received)
                 self.assertNotIn(b"Terminating", door.received)
                 self.assertEqual(self.door.read("GIVRO.DAT"), queue)
                 self.assertTrue(door.terminal_restored())
@@ -179,15 +185,19 @@ class StartupTest(DoorTestCase, unittest.TestCase):
                 self.assertEqual(f.read(), "givro: " + why + "\n")
             self.assertIn(b"Couldn't open data file!", door.received)
 
+        # The call goes on without its log, and the sysop hears of it once, at the end.
         with self.subTest("log the door may not write"):
             os.remove(log)
             os.remove(errors)
+            os.chmod(self.door.file("GIVRO.DAT"), 0o666)
             door = self.start(stderr_file=errors, run_as=bbs_user)
-            self.assertEqual(door.wait_end(), 1)
+            door.wait_menu()
+            door.choose(MENU_EXIT)
+            self.assertEqual(door.wait_end(), 0)
             with open(errors) as f:
                 self.assertEqual(f.read(), f"givro: cannot write the system log {log}: Permission denied\n")
             self.assertFalse(self.door.exists("GIVRO.LOG"))
-            self.assertNotIn(b"Couldn't", door.received)
+            self.assertTrue(find_text(door.received, "A.ZIP"))
 
 if __name__ == "__main__":
     unittest.main()

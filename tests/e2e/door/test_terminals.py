@@ -1,3 +1,4 @@
+import re
 import unittest
 
 from door_harness import DOWN, ESC, MENU_EXIT, SPACE, DoorTestCase
@@ -27,6 +28,17 @@ class CallerTerminalTest(DoorTestCase, unittest.TestCase):
         self.assertRegex(received, rb"\x16\x08\x17\x18(\x16\x01.)?Download", "go to column 24 of row 23")
         self.assertNotIn(b"\x1b[", received)
         self.assertIn(b"b.zip       ", received)
+
+    def test_an_avatar_welcome_screen_that_ends_inside_a_command_leaves_the_grid_whole(self):
+        self.configure(ansi_path=self.door.write("WELCOME.AVT", b"\x16\x01\x1eWelcome\r\n\x16\x01"))
+        self.door.write_drop(emulation=2)
+        door = self.start()
+        door.wait_menu()
+        door.choose(MENU_EXIT)
+        self.assertEqual(door.wait_end(), 0)
+        self.assertEqual(bytes(cell[0] for cell in door.page_dump()[11][18:23]), b"A.ZIP")
+        # The caller's row 12, column 19, then colours only, then the name whole.
+        self.assertRegex(door.received, re.compile(rb"\x16\x08\x0c\x13(?:\x16\x01.)*A\.ZIP", re.S))
 
     def test_plain_caller(self):
         received = self.run_session(0)
