@@ -158,6 +158,7 @@ void SzMessageReader::Take_Message(std::string_view text, std::vector<FileOutcom
   }
 
   if (Current_ && text.ends_with("skipped: " + Files_[Current_->File])) {
+    Current_->Status = queue::TransferSkipped;
     settled.push_back(*Current_);
     Current_.reset();
     return;
