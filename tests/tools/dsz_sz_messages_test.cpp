@@ -41,6 +41,10 @@ TEST(DszSzMessagesTest, EachFileIsSettledByWhatSzSaysOfIt) {
        {"src/b.txt", "src/c.bin"},
        "Sending: b.txt\nsz: skipped: src/b.txt\nSending: c.bin\n\rBytes Sent:   5000   BPS:8897547     \n",
        false, "s0 0@0 Z1 5000@8897547", ""},
+      {"skipped right after a progress report, as when the receiver answered twice", {"/f/big.bin", "/f/c.bin"},
+       "Sending: big.bin\n\rBytes Sent:      0/ 339872   BPS:0        ETA 00:00  sz: skipped: /f/big.bin\n"
+       "Sending: c.bin\n\rBytes Sent:   5000   BPS:8897547     \n",
+       false, "s0 0@0 Z1 5000@8897547", ""},
       {"not readable, not a file: never sent; a colon in the name",
        {"src/adir", "src/nosuch: x", "src/c.bin"},
        "sz: is not a file: src/adir\nsz: cannot open src/nosuch: x: No such file or directory\n"

@@ -143,6 +143,8 @@ void SzMessageReader::Take_Message(std::string_view text, std::vector<FileOutcom
       settled.push_back(*Current_);
       Current_.reset();
     }
+    // sz writes its next words right after a progress report, a skip among them.
+    if (report->Rest < text.size()) Take_Message(text.substr(report->Rest), settled);
     return;
   }
 
