@@ -98,6 +98,35 @@ class DoorZmodemTest(unittest.TestCase):
         self.assertIn("GV: Sent 1 of 3 tagged files", self.folder.log_lines())
         self.assertEqual(glob.glob(self.folder.file("FILES*.LST")) + glob.glob(self.folder.file("DSZLOG*")), [])
 
+    def test_a_file_the_caller_already_has_is_skipped_and_leaves_the_queue(self):
+        # rz does not overwrite a file it has: it skips it, and sz goes on with the next.
+        have = self.make_file("have.txt", b"the door's copy")
+        new = self.make_file("new.bin", os.urandom(5000))
+        with open(os.path.join(self.dest, "have.txt"), "wb") as f:
+            f.write(b"the caller's own")
+        self.folder.write_queue([dh.queue_entry(have, "DEMO USER", delete_after_sent=True),
+                                 dh.queue_entry(new, "DEMO USER")])
+
+        session = self.folder.start()
+        self.addCleanup(session.kill)
+        session.wait_menu()
+        session.choose(dh.MENU_DOWNLOAD)
+        session.expect(zmodem_caller.ZMODEM_START, timeout=15)
+        child = session.child
+        started = child.buffer
+        child.buffer = b""
+        got = zmodem_caller.receive_on_fd(child.child_fd, self.dest, timeout=60, already_read=started)
+        child.buffer = got.leftover
+        self.assertEqual(got.rz_code, 0, got)
+        self.assertEqual(session.wait_end(), 0)
+
+        with open(os.path.join(self.dest, "have.txt"), "rb") as f:
+            self.assertEqual(f.read(), b"the caller's own")
+        self.assertEqual(self.folder.queue_records(), [], "a skip is the caller declining the file")
+        self.assertFalse(os.path.exists(have), "declined and marked: deleted")
+        self.assertTrue(os.path.exists(new))
+        self.assertIn("GV: Sent 1 of 2 tagged files, 1 skipped by the caller's receiver", self.folder.log_lines())
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1] + sys.argv[1:], verbosity=2)
