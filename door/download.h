@@ -50,9 +50,9 @@ void ReadTransferLog(const std::string& path, const OfferTable& table, Delivery&
 
 // Under the queue's exclusive lock: removes from the queue file as it is now exactly the
 // offered entries that leave, matched by their bytes, then deletes the delete-after-sent
-// files of all that left, but those an entry left in the queue still names. Failures of single steps are
-// logged; a lock that cannot be had leaves the queue as it is, logged; a failure of the
-// rewrite ends the program through the fatal I/O stop.
+// files of all that left, but those an entry left in the queue still names. Failures of
+// single steps are logged; a lock that cannot be had leaves the queue as it is, logged; a
+// failure of the rewrite ends the program through the fatal I/O stop.
 void CleanUpQueue(platform::RecordFile& queueFile, const OfferTable& table, const Delivery& delivery);
 
 void StartDownload();

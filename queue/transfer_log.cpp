@@ -123,9 +123,9 @@ FileResult Result_Of(const TransferLogLine& line, std::optional<std::uint64_t> f
   switch (line.Status) {
     case TransferSkipped:
       return FileResult::Skipped;
-    case 'E':
+    case TransferError:
     case 'e':
-    case 'L':
+    case TransferCarrierLost:
     case 'l':
       return FileResult::NotSent;
     default:
