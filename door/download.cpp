@@ -8,6 +8,7 @@
 #include "door/door_state.h"
 #include "door/fatal_sites.h"
 #include "door/file_grid.h"
+#include "door/file_info.h"
 #include "doorkit/doorkit.h"
 #include "platform/child_process.h"
 #include "platform/dos_error.h"
@@ -114,37 +115,60 @@ bool WasDelivered(const OfferSlot& slot, const Delivery& delivery) {
   return EndedCleanly(delivery);
 }
 
-bool LeavesQueue(const OfferSlot& slot, const Delivery& delivery) {
-  return slot.Tagged == 0 || WasDelivered(slot, delivery);
+bool WasDeclined(const OfferSlot& slot, const Delivery& delivery) {
+  return slot.Tagged == 0 || delivery.SkippedPaths.contains(slot.FileName);
 }
 
-bool MayDeleteFiles(const Delivery& delivery) { return delivery.Logged || EndedCleanly(delivery); }
+bool LeavesQueue(const OfferSlot& slot, const Delivery& delivery) {
+  return WasDeclined(slot, delivery) || WasDelivered(slot, delivery);
+}
 
 std::string OutcomeLine(const OfferTable& table, const Delivery& delivery) {
-  int tagged = 0, sent = 0;
+  int tagged = 0, sent = 0, skipped = 0;
   for (const OfferSlot& slot : table) {
     if (slot.FileName.empty() || slot.Tagged == 0) continue;
     ++tagged;
-    if (WasDelivered(slot, delivery)) ++sent;
+    if (WasDelivered(slot, delivery)) {
+      ++sent;
+    } else if (WasDeclined(slot, delivery)) {
+      ++skipped;
+    }
   }
   if (!delivery.Started)
     return "GV: Driver could not be run (" + delivery.NotStartedReason + "), " + CountOf(tagged, "file") +
            (tagged == 1 ? " stays" : " stay") + " queued";
   std::string line = "GV: Sent " + std::to_string(sent) + " of " + CountOf(tagged, "tagged file");
-  if (delivery.Logged) return line;
+  if (delivery.Logged)
+    return skipped == 0 ? line : line + ", " + std::to_string(skipped) + " skipped by the caller's receiver";
   line += delivery.Driver.Signaled ? ", driver ended by signal " + std::to_string(delivery.Driver.ExitCode - 128)
                                    : ", driver exit code " + std::to_string(delivery.Driver.ExitCode);
   return line + ", no transfer log";
 }
 
-void ReadTransferLog(const std::string& path, Delivery& delivery) {
+void ReadTransferLog(const std::string& path, const OfferTable& table, Delivery& delivery) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::vector<queue::TransferLogLine> lines = queue::Parse_Transfer_Log(text);
   delivery.Logged = !lines.empty();
-  for (const queue::TransferLogLine& line : lines)
-    if (queue::Was_Sent(line.Status)) delivery.SentPaths.insert(line.Path);
+  std::vector<std::string> given;
+  for (const OfferSlot& slot : table)
+    if (!slot.FileName.empty() && slot.Tagged != 0) given.push_back(slot.FileName);
+  for (const queue::TransferLogLine& line : lines) {
+    const std::optional<std::size_t> file = queue::Named_File(line.Rest, given);
+    if (!file) continue;
+    const std::string& named = given[*file];
+    switch (queue::Result_Of(line, FileSize(named))) {
+      case queue::FileResult::Sent:
+        delivery.SentPaths.insert(named);
+        break;
+      case queue::FileResult::Skipped:
+        delivery.SkippedPaths.insert(named);
+        break;
+      case queue::FileResult::NotSent:
+        break;
+    }
+  }
 }
 
 void CleanUpQueue(platform::RecordFile& queueFile, const OfferTable& table, const Delivery& delivery) {
@@ -179,11 +203,10 @@ void CleanUpQueue(platform::RecordFile& queueFile, const OfferTable& table, cons
     leavingSlots.push_back(&slot);
   }
 
-  // Only the files this clean-up may delete need to be looked for among the entries that stay.
+  // Only the files this clean-up deletes need to be looked for among the entries that stay.
   std::unordered_set<std::string_view> deletable;
-  if (MayDeleteFiles(delivery))
-    for (const OfferSlot* slot : leavingSlots)
-      if (slot->Entry().DeleteAfterSent) deletable.insert(slot->FileName);
+  for (const OfferSlot* slot : leavingSlots)
+    if (slot->Entry().DeleteAfterSent) deletable.insert(slot->FileName);
   std::unordered_set<std::string> stillQueued;
   queue::Removal removal;
   removal.Leaving = leaving;
@@ -201,16 +224,15 @@ void CleanUpQueue(platform::RecordFile& queueFile, const OfferTable& table, cons
   platform::Fatal_If(result.Error, RewriteSite(result.Step));
 
   // After the rewrite, so that a file is never gone while an entry still names it; the last
-  // recipient's download deletes a file queued for several users.
-  if (MayDeleteFiles(delivery)) {
-    std::unordered_set<std::string> deleted;
-    for (std::size_t i = 0; i < leavingSlots.size(); ++i) {
-      const OfferSlot& slot = *leavingSlots[i];
-      if (!removed[i] || !slot.Entry().DeleteAfterSent || stillQueued.contains(slot.FileName) ||
-          !deleted.insert(slot.FileName).second)
-        continue;
-      if (platform::Delete_File(slot.FileName) != 0) doorkit::Log("GV: Error deleting file: " + ShortName(slot.FileName));
-    }
+  // recipient's download deletes a file queued for several users. An entry that left takes
+  // its file along whatever the driver did: nothing would name the file afterwards.
+  std::unordered_set<std::string> deleted;
+  for (std::size_t i = 0; i < leavingSlots.size(); ++i) {
+    const OfferSlot& slot = *leavingSlots[i];
+    if (!removed[i] || !slot.Entry().DeleteAfterSent || stillQueued.contains(slot.FileName) ||
+        !deleted.insert(slot.FileName).second)
+      continue;
+    if (platform::Delete_File(slot.FileName) != 0) doorkit::Log("GV: Error deleting file: " + ShortName(slot.FileName));
   }
 
   // What crashed doors left behind; a live door holds a lock on each of its own files.
@@ -267,7 +289,7 @@ void StartDownload() {
   doorkit::Log("GV: Executing: " + ShortName(dszPath) + DszArguments(doorkit::PortArgument(), fileListPath));
   Delivery delivery = RunDriver(dszPath, fileListPath);
   if (door.FileList.Remove() != 0) doorkit::Log("GV: Error deleting DSZ file list");
-  if (door.TransferLog.Claimed()) ReadTransferLog(logPath, delivery);
+  if (door.TransferLog.Claimed()) ReadTransferLog(logPath, *door.Offers, delivery);
   door.TransferLog.Remove();
   unsetenv(queue::TransferLogVariable);
 

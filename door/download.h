@@ -30,7 +30,8 @@ struct Delivery {
   platform::ChildResult Driver;      // how it ended, or why it could not start
   std::string NotStartedReason;      // for the log, when it did not start
   bool Logged = false;               // it wrote a transfer log with at least one line
-  std::set<std::string> SentPaths;   // the paths that log names as sent whole
+  std::set<std::string> SentPaths;     // the paths that log names as sent whole
+  std::set<std::string> SkippedPaths;  // those it names as refused by the caller's receiver
 };
 
 // The transfer never began: the driver did not start, or ended without a log with the
@@ -39,22 +40,22 @@ bool NeverSent(const Delivery& delivery);
 // A driver that wrote no log is trusted with its exit status: 0 means all went.
 bool EndedCleanly(const Delivery& delivery);
 bool WasDelivered(const OfferSlot& slot, const Delivery& delivery);
-// An offered entry leaves the queue when the caller declined it (untagged) or received it.
+// The caller untagged it, or their receiver skipped it (it had the file already).
+bool WasDeclined(const OfferSlot& slot, const Delivery& delivery);
+// An offered entry leaves the queue when the caller declined it or received it.
 bool LeavesQueue(const OfferSlot& slot, const Delivery& delivery);
-// Files are deleted after a run the door has word of; a driver that failed without a log
-// may have sent nothing, so nothing is deleted then.
-bool MayDeleteFiles(const Delivery& delivery);
 // The log line on the outcome, after "GV: Executing:".
 std::string OutcomeLine(const OfferTable& table, const Delivery& delivery);
 
-// Reads the transfer log the driver wrote at Path into Delivery.
-void ReadTransferLog(const std::string& path, Delivery& delivery);
+// Reads the transfer log the driver wrote at Path into Delivery; its lines count for the
+// tagged slots of Table, the files the driver was given.
+void ReadTransferLog(const std::string& path, const OfferTable& table, Delivery& delivery);
 
 // Under the queue's exclusive lock: removes from the queue file as it is now exactly the
 // offered entries that leave, matched by their bytes, then deletes the delete-after-sent
-// files of those no entry left in the queue still names. Failures of single steps are
-// logged; a lock that cannot be had leaves the queue as it is, logged; a failure of the
-// rewrite ends the program through the fatal I/O stop.
+// files of all that left, but those an entry left in the queue still names. Failures of
+// single steps are logged; a lock that cannot be had leaves the queue as it is, logged; a
+// failure of the rewrite ends the program through the fatal I/O stop.
 void CleanUpQueue(platform::RecordFile& queueFile, const OfferTable& table, const Delivery& delivery);
 
 void StartDownload();

@@ -10,6 +10,8 @@ constexpr std::size_t NumberWords = 10;  // letter, 3 figures with units, errors
 
 bool Is_Blank(char c) { return c == ' ' || c == '\t'; }
 
+bool Is_Letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 // The next word of Text from At, skipping blanks before it.
 std::string_view Next_Word(std::string_view text, std::size_t& at) {
   while (at < text.size() && Is_Blank(text[at])) ++at;
@@ -24,6 +26,40 @@ bool To_Number(std::string_view word, Number& value) {
   return error == std::errc() && end == word.data() + word.size();
 }
 
+// Text without a trailing blank and serial number (-1, 0 or any other integer); nothing
+// when it does not end in one.
+std::optional<std::string_view> Without_Serial(std::string_view text) {
+  const std::size_t blank = text.rfind(' ');
+  if (blank == std::string_view::npos) return std::nullopt;
+  std::string_view serial = text.substr(blank + 1);
+  if (serial.starts_with('-')) serial.remove_prefix(1);
+  if (serial.empty() || serial.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  return text.substr(0, blank);
+}
+
+std::string_view Name_Part(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::optional<std::size_t> Given_Path(std::string_view text, const std::vector<std::string>& given) {
+  for (std::size_t i = 0; i < given.size(); ++i)
+    if (given[i] == text) return i;
+  return std::nullopt;
+}
+
+// The one given path whose name is Text; nothing when none is, or several different ones.
+std::optional<std::size_t> Given_Name(std::string_view text, const std::vector<std::string>& given) {
+  if (text.empty() || text.find('/') != std::string_view::npos) return std::nullopt;
+  std::optional<std::size_t> found;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    if (Name_Part(given[i]) != text) continue;
+    if (found && given[*found] != given[i]) return std::nullopt;
+    if (!found) found = i;
+  }
+  return found;
+}
+
 }  // namespace
 
 std::string Format_Transfer_Log_Line(const TransferLogLine& line) {
@@ -31,7 +67,11 @@ std::string Format_Transfer_Log_Line(const TransferLogLine& line) {
   std::snprintf(figures, sizeof figures, "%c %6llu %5lu bps %4lu cps %3lu errors %5d %4d ", line.Status,
                 static_cast<unsigned long long>(line.Bytes), static_cast<unsigned long>(line.Speed),
                 static_cast<unsigned long>(line.Cps), static_cast<unsigned long>(line.Errors), 0, 1024);
-  return figures + line.Path;
+  return figures + line.Rest;
+}
+
+std::string Path_And_Serial(std::string_view path) {
+  return std::string(path) + " " + std::to_string(NoSerialNumber);
 }
 
 std::optional<TransferLogLine> Parse_Transfer_Log_Line(std::string_view text) {
@@ -44,15 +84,15 @@ std::optional<TransferLogLine> Parse_Transfer_Log_Line(std::string_view text) {
   }
   TransferLogLine line;
   std::uint32_t flows = 0, block = 0;
-  if (words[0].size() != 1 || !To_Number(words[1], line.Bytes) || !To_Number(words[2], line.Speed) ||
-      words[3] != "bps" || !To_Number(words[4], line.Cps) || words[5] != "cps" ||
-      !To_Number(words[6], line.Errors) || words[7] != "errors" || !To_Number(words[8], flows) ||
-      !To_Number(words[9], block))
+  if (words[0].size() != 1 || !Is_Letter(words[0][0]) || !To_Number(words[1], line.Bytes) ||
+      !To_Number(words[2], line.Speed) || words[3] != "bps" || !To_Number(words[4], line.Cps) ||
+      words[5] != "cps" || !To_Number(words[6], line.Errors) || words[7] != "errors" ||
+      !To_Number(words[8], flows) || !To_Number(words[9], block))
     return std::nullopt;
-  // One blank separates the figures from the path, which may hold blanks of its own.
+  // One blank separates the figures from the rest, which may hold blanks of its own.
   if (at + 1 >= text.size() || !Is_Blank(text[at])) return std::nullopt;
   line.Status = words[0][0];
-  line.Path = std::string(text.substr(at + 1));
+  line.Rest = std::string(text.substr(at + 1));
   return line;
 }
 
@@ -68,6 +108,31 @@ std::vector<TransferLogLine> Parse_Transfer_Log(std::string_view text) {
   return lines;
 }
 
-bool Was_Sent(char status) { return status >= 'A' && status <= 'Z' && status != TransferError && status != TransferCarrierLost; }
+std::optional<std::size_t> Named_File(std::string_view rest, const std::vector<std::string>& given) {
+  // A whole path first: its last word may look like a serial number.
+  if (const auto file = Given_Path(rest, given)) return file;
+  const std::optional<std::string_view> withoutSerial = Without_Serial(rest);
+  if (withoutSerial)
+    if (const auto file = Given_Path(*withoutSerial, given)) return file;
+  if (const auto file = Given_Name(rest, given)) return file;
+  if (withoutSerial) return Given_Name(*withoutSerial, given);
+  return std::nullopt;
+}
+
+FileResult Result_Of(const TransferLogLine& line, std::optional<std::uint64_t> fileBytes) {
+  switch (line.Status) {
+    case TransferSkipped:
+      return FileResult::Skipped;
+    case TransferError:
+    case 'e':
+    case TransferCarrierLost:
+    case 'l':
+      return FileResult::NotSent;
+    default:
+      // Drivers that write a sent line for a file they never got to send.
+      if (line.Bytes == 0 && fileBytes.value_or(0) > 0) return FileResult::NotSent;
+      return FileResult::Sent;
+  }
+}
 
 }  // namespace queue

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -24,7 +25,11 @@ int main(int argc, char** argv) {
       queue::TransferLogLine sent;
       sent.Status = queue::TransferSent;
       sent.Speed = 14400;
-      sent.Path = line;
+      // 0 bytes would read as not sent for a file that is not empty.
+      std::error_code error;
+      sent.Bytes = std::filesystem::file_size(line, error);
+      if (error) sent.Bytes = 0;
+      sent.Rest = queue::Path_And_Serial(line);
       report += queue::Format_Transfer_Log_Line(sent) + "\r\n";
     }
   }

@@ -120,11 +120,14 @@ TEST_F(DownloadTest, CleanUpDropsOfferedEntriesAndDeletesMarkedFiles) {
 }
 
 // What the driver reports decides what leaves: a tagged file stays queued, and on disk,
-// unless it was delivered; a declined (untagged) one leaves either way.
+// unless it was delivered or the caller's receiver skipped it; a declined (untagged) one
+// leaves, and its marked file goes, whatever the driver did.
 TEST_F(DownloadTest, OnlyDeliveredAndDeclinedEntriesLeave) {
   Delivery logged = Clean_Exit();
   logged.Logged = true;
   logged.SentPaths = {Folder / "A.ZIP"};
+  Delivery skipped = logged;
+  skipped.SkippedPaths = {Folder / "B.ZIP"};
   Delivery failed = Clean_Exit();
   failed.Driver.ExitCode = 1;
   Delivery killed = Clean_Exit();
@@ -134,14 +137,16 @@ TEST_F(DownloadTest, OnlyDeliveredAndDeclinedEntriesLeave) {
   struct Case {
     const char* Name;
     Delivery How;
-    bool ALeaves, BLeaves, FilesGo;
+    bool ALeaves, BLeaves;
     const char* Line;
   } cases[] = {
-      {"log names A", logged, true, false, true, "GV: Sent 1 of 2 tagged files"},
-      {"clean exit, no log", Clean_Exit(), true, true, true, "GV: Sent 2 of 2 tagged files, driver exit code 0, no transfer log"},
-      {"exit code 1, no log", failed, false, false, false, "GV: Sent 0 of 2 tagged files, driver exit code 1, no transfer log"},
-      {"killed, no log", killed, false, false, false, "GV: Sent 0 of 2 tagged files, driver ended by signal 9, no transfer log"},
-      {"never started", notStarted, false, false, false,
+      {"log names A", logged, true, false, "GV: Sent 1 of 2 tagged files"},
+      {"log names A sent, B skipped", skipped, true, true,
+       "GV: Sent 1 of 2 tagged files, 1 skipped by the caller's receiver"},
+      {"clean exit, no log", Clean_Exit(), true, true, "GV: Sent 2 of 2 tagged files, driver exit code 0, no transfer log"},
+      {"exit code 1, no log", failed, false, false, "GV: Sent 0 of 2 tagged files, driver exit code 1, no transfer log"},
+      {"killed, no log", killed, false, false, "GV: Sent 0 of 2 tagged files, driver ended by signal 9, no transfer log"},
+      {"never started", notStarted, false, false,
        "GV: Driver could not be run (no protocol driver is configured), 2 files stay queued"},
   };
   for (const Case& c : cases) {
@@ -159,9 +164,10 @@ TEST_F(DownloadTest, OnlyDeliveredAndDeclinedEntriesLeave) {
     if (!c.ALeaves) expected += Bytes(table[0].Record);
     if (!c.BLeaves) expected += Bytes(table[1].Record);
     EXPECT_EQ(Read_File(Folder / "GIVRO.DAT"), expected);
-    EXPECT_EQ(platform::File_Exists(a), !(c.ALeaves && c.FilesGo));
-    EXPECT_EQ(platform::File_Exists(b), !(c.BLeaves && c.FilesGo));
-    EXPECT_EQ(platform::File_Exists(declined), !c.FilesGo);
+    // An entry that left took its file along; one that stays keeps it.
+    EXPECT_EQ(platform::File_Exists(a), !c.ALeaves);
+    EXPECT_EQ(platform::File_Exists(b), !c.BLeaves);
+    EXPECT_FALSE(platform::File_Exists(declined));
   }
 }
 
@@ -180,6 +186,32 @@ TEST_F(DownloadTest, NeverSentOnlyWhenTheDriverCouldNotStartOrFindItsSender) {
   EXPECT_FALSE(NeverSent(ended(128 + 1, false, true)));
   EXPECT_FALSE(NeverSent(ended(1)));
   EXPECT_FALSE(NeverSent(ended(0)));
+}
+
+// The driver's log as DSZ-compatible drivers write it, read for the files it was given.
+TEST_F(DownloadTest, TransferLogTellsSentAndSkippedFiles) {
+  const std::string sent = File("SENT.ZIP"), byName = File("BY NAME 2.ZIP"), skipped = File("SKIPPED.ZIP");
+  const std::string failed = File("FAILED.ZIP"), none = File("NONE.ZIP"), untagged = File("UNTAGGED.ZIP");
+  const OfferTable table = Table({sent, byName, skipped, failed, none, untagged}, {0, 1, 2, 3, 4, 5}, {1, 1, 1, 1, 1, 0});
+  const std::string log = Folder / "DSZLOG.TXT";
+  Write_File(log, "z      8 115200 bps 24691 cps   0 errors     0 1024 " + sent + " -1\r\n"
+                  "Z     13 115200 bps 24691 cps   0 errors     0 1024 BY NAME 2.ZIP 0\r\n"
+                  "s      0 115200 bps    0 cps   0 errors     0 1024 " + skipped + " -1\r\n"
+                  "E      0 115200 bps    0 cps   3 errors     0 1024 " + failed + " -1\r\n"
+                  "Z      0 115200 bps    0 cps   0 errors     0 1024 " + none + " -1\r\n"
+                  "Z     12 115200 bps 24691 cps   0 errors     0 1024 " + untagged + " -1\r\n"
+                  "Z     99 115200 bps 24691 cps   0 errors     0 1024 /elsewhere/OTHER.ZIP 12345\r\n");
+  Delivery delivery = Clean_Exit();
+  ReadTransferLog(log, table, delivery);
+  EXPECT_TRUE(delivery.Logged);
+  EXPECT_EQ(delivery.SentPaths, (std::set<std::string>{sent, byName}));
+  EXPECT_EQ(delivery.SkippedPaths, (std::set<std::string>{skipped}));
+  EXPECT_EQ(OutcomeLine(table, delivery), "GV: Sent 2 of 5 tagged files, 1 skipped by the caller's receiver");
+
+  Delivery empty = Clean_Exit();
+  Write_File(log, "");
+  ReadTransferLog(log, table, empty);
+  EXPECT_FALSE(empty.Logged) << "taken at its exit code";
 }
 
 // The queue changed during the call: another door delivered and removed an entry before

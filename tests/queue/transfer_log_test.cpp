@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 TEST(TransferLog, LineReadsBackAsWritten) {
-  const queue::TransferLogLine written{'Z', 52608, 38400, 3557, 2, "/files/my game v2.zip"};
+  const queue::TransferLogLine written{'Z', 52608, 38400, 3557, 2, queue::Path_And_Serial("/files/my game v2.zip")};
   const std::string text = queue::Format_Transfer_Log_Line(written);
-  EXPECT_EQ(text, "Z  52608 38400 bps 3557 cps   2 errors     0 1024 /files/my game v2.zip");
+  EXPECT_EQ(text, "Z  52608 38400 bps 3557 cps   2 errors     0 1024 /files/my game v2.zip -1");
   const auto read = queue::Parse_Transfer_Log_Line(text + "\r\n");
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->Status, 'Z');
@@ -15,13 +17,14 @@ TEST(TransferLog, LineReadsBackAsWritten) {
   EXPECT_EQ(read->Speed, 38400u);
   EXPECT_EQ(read->Cps, 3557u);
   EXPECT_EQ(read->Errors, 2u);
-  EXPECT_EQ(read->Path, "/files/my game v2.zip");
+  EXPECT_EQ(read->Rest, "/files/my game v2.zip -1");
 }
 
 TEST(TransferLog, OtherTextIsNotALine) {
   for (const char* text : {"", "Z", "Z 1 2 bps 3 cps 0 errors 0 1024", "Z 1 2 bps 3 cps 0 errors 0 1024 ",
                            "ZZ 1 2 bps 3 cps 0 errors 0 1024 /a", "Z x 2 bps 3 cps 0 errors 0 1024 /a",
-                           "Z 1 2 cps 3 bps 0 errors 0 1024 /a", "sz: cannot open /a"}) {
+                           "Z 1 2 cps 3 bps 0 errors 0 1024 /a", "1 1 2 bps 3 cps 0 errors 0 1024 /a",
+                           "sz: cannot open /a"}) {
     EXPECT_FALSE(queue::Parse_Transfer_Log_Line(text).has_value()) << text;
   }
 }
@@ -29,17 +32,77 @@ TEST(TransferLog, OtherTextIsNotALine) {
 TEST(TransferLog, LogKeepsItsReadableLinesInOrder) {
   const std::string text = "Z 10 0 bps 1 cps 0 errors 0 1024 /a\n"
                            "garbage\n"
-                           "L 5 0 bps 1 cps 0 errors 0 1024 /b\r\n"
+                           "L 5 0 bps 1 cps 0 errors 0 1024 /b -1\r\n"
                            "E 0 0 bps 0 cps 9 errors 0 1024 /c";  // cut off without a line end
   const auto lines = queue::Parse_Transfer_Log(text);
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0].Path, "/a");
-  EXPECT_EQ(lines[1].Path, "/b");
-  EXPECT_EQ(lines[2].Path, "/c");
-  EXPECT_TRUE(queue::Was_Sent(lines[0].Status));
-  EXPECT_FALSE(queue::Was_Sent(lines[1].Status));
-  EXPECT_FALSE(queue::Was_Sent(lines[2].Status));
-  EXPECT_FALSE(queue::Was_Sent('z'));  // a received file
+  EXPECT_EQ(lines[0].Rest, "/a");
+  EXPECT_EQ(lines[1].Rest, "/b -1");
+  EXPECT_EQ(lines[2].Rest, "/c");
+}
+
+// Lines as DSZ-compatible drivers write them, read against the files a door gave its
+// driver: which file each names and what it says of it.
+TEST(TransferLog, RealDriverLinesNameTheirFileAndResult) {
+  const std::map<std::string, std::uint64_t> sizes = {
+      {"/srv/files/FILE.ZIP", 57200}, {"/srv/files/my game v2.zip", 300}, {"/srv/files/DISK", 10},
+      {"/srv/files/DISK 2", 20},      {"/srv/a/SAME.TXT", 5},             {"/srv/b/SAME.TXT", 6},
+      {"/srv/files/EMPTY.TXT", 0},    {"/srv/files/GONE.ZIP", 9}};
+  std::vector<std::string> given;
+  for (const auto& [path, size] : sizes) given.push_back(path);
+  given.push_back("/srv/files/FILE.ZIP");  // queued twice: still one file
+
+  const struct {
+    const char* Line;
+    const char* Says;  // "Sent PATH", "Skipped PATH", "NotSent PATH" or "ignored"
+  } cases[] = {
+      {"z  57200 115200 bps 24691 cps   0 errors     0 1024 /srv/files/FILE.ZIP -1", "Sent /srv/files/FILE.ZIP"},
+      {"Z  57200 115200 bps 24691 cps   0 errors     0 1024 /srv/files/FILE.ZIP -1", "Sent /srv/files/FILE.ZIP"},
+      {"Z  57200 38400 bps 3557 cps 0 errors 0 1024 /srv/files/FILE.ZIP 0", "Sent /srv/files/FILE.ZIP"},
+      {"x\t57200\t115200 bps\t24691 cps\t0 errors\t0\t1024 /srv/files/FILE.ZIP 12345", "Sent /srv/files/FILE.ZIP"},
+      {"Z  57200 38400 bps 3557 cps 0 errors 0 1024 /srv/files/FILE.ZIP", "Sent /srv/files/FILE.ZIP"},
+      {"S  57200 38400 bps 3557 cps 0 errors 0 1024 /srv/files/FILE.ZIP -1", "Sent /srv/files/FILE.ZIP"},
+      {"Z    300 38400 bps 3557 cps 0 errors 0 1024 /srv/files/my game v2.zip -1", "Sent /srv/files/my game v2.zip"},
+      // The whole path first, so a path ending in a number is not read as a serial number.
+      {"Z     20 38400 bps 3557 cps 0 errors 0 1024 /srv/files/DISK 2", "Sent /srv/files/DISK 2"},
+      {"Z     20 38400 bps 3557 cps 0 errors 0 1024 /srv/files/DISK 2 -1", "Sent /srv/files/DISK 2"},
+      {"Z     10 38400 bps 3557 cps 0 errors 0 1024 /srv/files/DISK 7", "Sent /srv/files/DISK"},
+      // Drivers that log names only: a name of one file, never one that two files share.
+      {"z  57200 38400 bps 3557 cps 0 errors 0 1024 FILE.ZIP", "Sent /srv/files/FILE.ZIP"},
+      {"z  57200 38400 bps 3557 cps 0 errors 0 1024 FILE.ZIP -1", "Sent /srv/files/FILE.ZIP"},
+      {"z    300 38400 bps 3557 cps 0 errors 0 1024 my game v2.zip 12345", "Sent /srv/files/my game v2.zip"},
+      {"Z      5 38400 bps 3557 cps 0 errors 0 1024 SAME.TXT -1", "ignored"},
+      {"Z      5 38400 bps 3557 cps 0 errors 0 1024 /srv/a/SAME.TXT -1", "Sent /srv/a/SAME.TXT"},
+      {"Z  57200 38400 bps 3557 cps 0 errors 0 1024 file.zip", "ignored"},
+      {"Z  57200 38400 bps 3557 cps 0 errors 0 1024 /srv/other/FILE.ZIP -1", "ignored"},
+      // Not sent: errors, a lost line, 0 bytes of a file that is not empty.
+      {"E      0 38400 bps    0 cps   1 errors     0 1024 /srv/files/FILE.ZIP -1", "NotSent /srv/files/FILE.ZIP"},
+      {"e   4096 38400 bps  300 cps   1 errors     0 1024 /srv/files/FILE.ZIP -1", "NotSent /srv/files/FILE.ZIP"},
+      {"L  51200 38400 bps 3557 cps   0 errors     0 1024 /srv/files/FILE.ZIP -1", "NotSent /srv/files/FILE.ZIP"},
+      {"l  51200 38400 bps 3557 cps   0 errors     0 1024 FILE.ZIP", "NotSent /srv/files/FILE.ZIP"},
+      {"Z      0 38400 bps    0 cps   0 errors     0 1024 /srv/files/FILE.ZIP -1", "NotSent /srv/files/FILE.ZIP"},
+      {"z      0 38400 bps    0 cps   0 errors     0 1024 /srv/files/EMPTY.TXT -1", "Sent /srv/files/EMPTY.TXT"},
+      {"Z      0 38400 bps    0 cps   0 errors     0 1024 /srv/files/GONE.ZIP -1", "Sent /srv/files/GONE.ZIP"},
+      // The caller's receiver refused it; an upper-case S is a protocol's letter.
+      {"s      0 38400 bps    0 cps   0 errors     0 1024 /srv/files/FILE.ZIP -1", "Skipped /srv/files/FILE.ZIP"},
+      {"s      0 38400 bps    0 cps   0 errors     0 1024 my game v2.zip", "Skipped /srv/files/my game v2.zip"},
+  };
+  for (const auto& c : cases) {
+    const auto line = queue::Parse_Transfer_Log_Line(c.Line);
+    ASSERT_TRUE(line.has_value()) << c.Line;
+    std::string says = "ignored";
+    if (const auto file = queue::Named_File(line->Rest, given)) {
+      const std::string& path = given[*file];
+      // GONE.ZIP is no longer on disk: its size is unknown.
+      const auto size = path.ends_with("GONE.ZIP") ? std::nullopt : std::optional(sizes.at(path));
+      const queue::FileResult result = queue::Result_Of(*line, size);
+      says = (result == queue::FileResult::Sent      ? "Sent "
+              : result == queue::FileResult::Skipped ? "Skipped "
+                                                     : "NotSent ") +
+             path;
+    }
+    EXPECT_EQ(says, c.Says) << c.Line;
+  }
 }
 
 }  // namespace

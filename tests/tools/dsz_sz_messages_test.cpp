@@ -40,7 +40,11 @@ TEST(DszSzMessagesTest, EachFileIsSettledByWhatSzSaysOfIt) {
       {"refused by the receiver, then sent",
        {"src/b.txt", "src/c.bin"},
        "Sending: b.txt\nsz: skipped: src/b.txt\nSending: c.bin\n\rBytes Sent:   5000   BPS:8897547     \n",
-       false, "E0 0@0 Z1 5000@8897547", ""},
+       false, "s0 0@0 Z1 5000@8897547", ""},
+      {"skipped right after a progress report, as when the receiver answered twice", {"/f/big.bin", "/f/c.bin"},
+       "Sending: big.bin\n\rBytes Sent:      0/ 339872   BPS:0        ETA 00:00  sz: skipped: /f/big.bin\n"
+       "Sending: c.bin\n\rBytes Sent:   5000   BPS:8897547     \n",
+       false, "s0 0@0 Z1 5000@8897547", ""},
       {"not readable, not a file: never sent; a colon in the name",
        {"src/adir", "src/nosuch: x", "src/c.bin"},
        "sz: is not a file: src/adir\nsz: cannot open src/nosuch: x: No such file or directory\n"
@@ -61,7 +65,7 @@ TEST(DszSzMessagesTest, EachFileIsSettledByWhatSzSaysOfIt) {
       {"a name announced out of order: the files passed over did not go", {"/x/a", "/x/b", "/y/c"},
        "Sending: c\n\rBytes Sent:      9   BPS:90     \n", false, "E0 0@0 E1 0@0 Z2 9@90", ""},
       {"same base name in two folders goes by order", {"/x/a", "/y/a"},
-       "Sending: a\nsz: skipped: /x/a\nSending: a\n\rBytes Sent:      1   BPS:1   \n", false, "E0 0@0 Z1 1@1", ""},
+       "Sending: a\nsz: skipped: /x/a\nSending: a\n\rBytes Sent:      1   BPS:1   \n", false, "s0 0@0 Z1 1@1", ""},
       {"a final report cut off without its line end still counts", {"/f/a"},
        "Sending: a\n\rBytes Sent:      7   BPS:70   ", false, "", "Z0 7@70"},
   };

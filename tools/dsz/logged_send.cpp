@@ -72,7 +72,8 @@ bool Line_Lost(int status) {
 
 bool Append_Log_Line(int fd, char status, std::uint64_t bytes, std::uint32_t speed, std::uint32_t cps,
                      const std::string& path) {
-  const std::string line = queue::Format_Transfer_Log_Line({status, bytes, speed, cps, 0, path}) + "\r\n";
+  const std::string line =
+      queue::Format_Transfer_Log_Line({status, bytes, speed, cps, 0, queue::Path_And_Serial(path)}) + "\r\n";
   for (;;) {
     errno = 0;
     const ssize_t n = write(fd, line.data(), line.size());

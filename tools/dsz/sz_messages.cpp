@@ -134,16 +134,19 @@ void SzMessageReader::Settle_Before(std::size_t file, std::vector<FileOutcome>& 
 }
 
 void SzMessageReader::Take_Message(std::string_view text, std::vector<FileOutcome>& settled) {
-  if (const std::optional<ByteReport> report = Read_Byte_Report(text)) {
-    if (!Current_) return;
-    Current_->Bytes = report->Bytes;
-    Current_->Cps = report->Cps;
-    if (!report->Progress) {
-      Current_->Status = queue::TransferSent;
-      settled.push_back(*Current_);
-      Current_.reset();
+  // sz writes its next words right after a progress report, a skip among them.
+  while (const std::optional<ByteReport> report = Read_Byte_Report(text)) {
+    if (Current_) {
+      Current_->Bytes = report->Bytes;
+      Current_->Cps = report->Cps;
+      if (!report->Progress) {
+        Current_->Status = queue::TransferSent;
+        settled.push_back(*Current_);
+        Current_.reset();
+      }
     }
-    return;
+    text.remove_prefix(report->Rest);
+    if (text.empty()) return;
   }
 
   constexpr std::string_view Sending = "Sending: ";
@@ -158,6 +161,7 @@ void SzMessageReader::Take_Message(std::string_view text, std::vector<FileOutcom
   }
 
   if (Current_ && text.ends_with("skipped: " + Files_[Current_->File])) {
+    Current_->Status = queue::TransferSkipped;
     settled.push_back(*Current_);
     Current_.reset();
     return;

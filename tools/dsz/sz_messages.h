@@ -7,7 +7,8 @@
 //   Sending: BASENAME                     tried; then, for that file, one of
 //     \rBytes Sent:  N/  TOTAL   BPS:B ETA MM:SS   progress (many of them)
 //     \rBytes Sent:  N   BPS:B   \n                sent whole and acknowledged
-//     sz: skipped: NAME                           refused by the receiver
+//     sz: skipped: NAME                           refused by the receiver (it has the
+//                                                 file, or will not take it)
 //
 // and nothing more for a file it was sending when the session broke off.
 #pragma once
@@ -23,7 +24,7 @@ namespace dsz {
 
 struct FileOutcome {
   std::size_t File = 0;  // index into the names given to sz
-  char Status = 'E';     // queue::TransferSent, TransferError or TransferCarrierLost
+  char Status = 'E';     // queue::TransferSent, TransferSkipped, TransferError or TransferCarrierLost
   std::uint64_t Bytes = 0;
   std::uint32_t Cps = 0;
 };

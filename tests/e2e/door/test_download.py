@@ -137,8 +137,33 @@ class DownloadTest(DoorTestCase, unittest.TestCase):
                 self.assertEqual(b"YOU ARE LEECHING" in door.received, promised)
                 self.assertEqual(find_text(door.received, unavailable), exit_code != "3")
                 self.assertEqual(self.door.queue_records(), [entries[0], entries[2]], "only the declined entry leaves")
-                self.assertTrue(os.path.exists(marked) and os.path.exists(declined), "nothing is deleted")
+                self.assertTrue(os.path.exists(marked), "a file still queued stays")
+                self.assertFalse(os.path.exists(declined), "the declined entry took its marked file along")
                 self.assert_no_call_files()
+
+    def test_a_driver_writing_the_standard_log_clears_exactly_what_it_sent(self):
+        names = ("SENT.ZIP", "BY NAME.ZIP", "SKIPPED.ZIP", "FAILED.ZIP", "ZERO.ZIP", "UNTAGGED.ZIP")
+        paths = {name: self.door.make_file(name) for name in names}
+        other = queue_entry("/x/OTHER.ZIP", "SOMEONE")
+        entries = {name: queue_entry(paths[name], "DEMO USER", delete_after_sent=True) for name in names}
+        self.door.write_queue([entries[name] for name in names] + [other])
+        self.door.write("dsz-report.txt", "".join(line + "\r\n" for line in (
+            f"z    100 115200 bps 24691 cps   0 errors     0 1024 {paths['SENT.ZIP']} -1",
+            "z    100 115200 bps 24691 cps   0 errors     0 1024 BY NAME.ZIP 12345",
+            f"s      0 115200 bps     0 cps   0 errors     0 1024 {paths['SKIPPED.ZIP']} -1",
+            f"E     40 115200 bps  2000 cps   3 errors     0 1024 {paths['FAILED.ZIP']} 0",
+            f"Z      0 115200 bps     0 cps   0 errors     0 1024 {paths['ZERO.ZIP']} -1",
+        )).encode())
+        door = self.start()
+        door.wait_menu()
+        door.tag(DOWN * 5 + SPACE)
+        door.choose(MENU_DOWNLOAD)
+        self.assertEqual(door.wait_end(), 0)
+
+        self.assertEqual(self.door.log_lines()[2], "GV: Sent 2 of 5 tagged files, 1 skipped by the caller's receiver")
+        self.assertEqual(self.door.queue_records(), [entries["FAILED.ZIP"], entries["ZERO.ZIP"], other])
+        self.assertEqual([name for name in names if os.path.exists(paths[name])], ["FAILED.ZIP", "ZERO.ZIP"])
+        self.assert_no_call_files()
 
     @unittest.skipIf(os.geteuid() == 0, "root may create files in a read-only folder")
     def test_a_file_list_that_cannot_be_written_stops_the_download(self):

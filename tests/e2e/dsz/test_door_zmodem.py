@@ -30,6 +30,23 @@ class DoorZmodemTest(unittest.TestCase):
         os.makedirs(self.folder.file("files"), exist_ok=True)
         return self.folder.write(os.path.join("files", name), data)
 
+    def download(self, tag_keys=None, extra_env=None, **receive):
+        """Starts the door, tags with tag_keys, chooses Download and has rz receive into the
+        caller's folder; returns the session and how rz ended."""
+        session = self.folder.start(extra_env=extra_env)
+        self.addCleanup(session.kill)
+        session.wait_menu()
+        if tag_keys:
+            session.tag(tag_keys)
+        session.choose(dh.MENU_DOWNLOAD)
+        session.expect(zmodem_caller.ZMODEM_START, timeout=15)
+        child = session.child
+        started = child.buffer
+        child.buffer = b""
+        got = zmodem_caller.receive_on_fd(child.child_fd, self.dest, timeout=60, already_read=started, **receive)
+        child.buffer = got.leftover
+        return session, got
+
     def test_tagged_files_arrive_byte_identical_and_untagged_stay_behind(self):
         files = {"empty.bin": b"", "random.bin": os.urandom(2 * 1024 * 1024 + 5),
                  "two words.txt": b"a name with a space\r\n"}
@@ -40,18 +57,7 @@ class DoorZmodemTest(unittest.TestCase):
         self.folder.write_queue([dh.queue_entry(kept_back, "DEMO USER"), other_user] +
                                 [dh.queue_entry(paths[n], "DEMO USER") for n in files])
 
-        session = self.folder.start(extra_env={"DSZ_STDERR": self.folder.file("sz.log")})
-        self.addCleanup(session.kill)
-        session.wait_menu()
-        session.tag(dh.SPACE)
-        session.choose(dh.MENU_DOWNLOAD)
-        session.expect(zmodem_caller.ZMODEM_START, timeout=15)
-
-        child = session.child
-        started = child.buffer
-        child.buffer = b""
-        got = zmodem_caller.receive_on_fd(child.child_fd, self.dest, timeout=60, already_read=started)
-        child.buffer = got.leftover
+        session, got = self.download(dh.SPACE, extra_env={"DSZ_STDERR": self.folder.file("sz.log")})
         self.assertEqual(got.rz_code, 0, got)
         self.assertEqual(session.wait_end(), 0)
 
@@ -76,18 +82,9 @@ class DoorZmodemTest(unittest.TestCase):
         entries = [dh.queue_entry(paths[n], "DEMO USER", delete_after_sent=True) for n in sorted(files)]
         self.folder.write_queue(entries)
 
-        session = self.folder.start()
-        self.addCleanup(session.kill)
-        session.wait_menu()
-        session.choose(dh.MENU_DOWNLOAD)
-        session.expect(zmodem_caller.ZMODEM_START, timeout=15)
-        child = session.child
-        started = child.buffer
-        child.buffer = b""
         # Once the second file has begun, the first was acknowledged whole.
         second = os.path.join(self.dest, "b second.bin")
-        zmodem_caller.receive_on_fd(child.child_fd, self.dest, timeout=60, already_read=started,
-                                    stop_when=lambda: os.path.exists(second) and os.path.getsize(second) > 0)
+        session, _ = self.download(stop_when=lambda: os.path.exists(second) and os.path.getsize(second) > 0)
         session.close_caller()
 
         with open(os.path.join(self.dest, "a first.bin"), "rb") as f:
@@ -97,6 +94,26 @@ class DoorZmodemTest(unittest.TestCase):
         self.assertTrue(os.path.exists(paths["b second.bin"]) and os.path.exists(paths["c third.bin"]))
         self.assertIn("GV: Sent 1 of 3 tagged files", self.folder.log_lines())
         self.assertEqual(glob.glob(self.folder.file("FILES*.LST")) + glob.glob(self.folder.file("DSZLOG*")), [])
+
+    def test_a_file_the_caller_already_has_is_skipped_and_leaves_the_queue(self):
+        # rz does not overwrite a file it has: it skips it, and sz goes on with the next.
+        have = self.make_file("have.txt", b"the door's copy")
+        new = self.make_file("new.bin", os.urandom(5000))
+        with open(os.path.join(self.dest, "have.txt"), "wb") as f:
+            f.write(b"the caller's own")
+        self.folder.write_queue([dh.queue_entry(have, "DEMO USER", delete_after_sent=True),
+                                 dh.queue_entry(new, "DEMO USER")])
+
+        session, got = self.download()
+        self.assertEqual(got.rz_code, 0, got)
+        self.assertEqual(session.wait_end(), 0)
+
+        with open(os.path.join(self.dest, "have.txt"), "rb") as f:
+            self.assertEqual(f.read(), b"the caller's own")
+        self.assertEqual(self.folder.queue_records(), [], "a skip is the caller declining the file")
+        self.assertFalse(os.path.exists(have), "declined and marked: deleted")
+        self.assertTrue(os.path.exists(new))
+        self.assertIn("GV: Sent 1 of 2 tagged files, 1 skipped by the caller's receiver", self.folder.log_lines())
 
 
 if __name__ == "__main__":

@@ -19,8 +19,8 @@ import zmodem_caller  # noqa: E402
 
 DSZ = os.environ.get("GIVRO_DSZ", "dsz")
 VERSION = os.environ.get("GIVRO_EXPECTED_VERSION", "")
-# A DSZLOG line: status, bytes, speed, cps, errors, flows, block, then the path.
-LOG_LINE = re.compile(rb"^([A-Za-z]) +(\d+) +(\d+) bps +(\d+) cps +(\d+) errors +\d+ +\d+ (.*)\r$")
+# A DSZLOG line: status, bytes, speed, cps, errors, flows, block, the path, the serial number.
+LOG_LINE = re.compile(rb"^([A-Za-z]) +(\d+) +(\d+) bps +(\d+) cps +(\d+) errors +\d+ +\d+ (.*) (-?\d+)\r$")
 
 
 def write(path, data):
@@ -77,6 +77,7 @@ class DszTest(unittest.TestCase):
         for line in text.split(b"\n")[:-1]:
             m = LOG_LINE.match(line)
             self.assertIsNotNone(m, line)
+            self.assertEqual(m.group(7), b"-1", line)
             lines.append((m.group(1).decode(), int(m.group(2)), int(m.group(3)), m.group(6).decode()))
         return lines
 
@@ -307,12 +308,12 @@ class DszTest(unittest.TestCase):
         path = {name: os.path.join(self.src, name) for name in files}
         self.env["DSZLOG"] = self.log
 
-        # The caller already has the second file: rz refuses it and takes the third.
+        # The caller already has the second file: rz skips it and takes the third.
         write(os.path.join(self.dest, "second.bin"), b"mine")
         got = zmodem_caller.receive_over_pipes([DSZ, "port", "1", "sz", "@" + listing], self.dest, env=self.env)
         self.assertEqual(got.rz_code, 0, got)
         self.assertEqual([(s, p) for s, _, _, p in self.log_lines()],
-                         [("Z", path["first.txt"]), ("E", path["second.bin"]), ("Z", path["third.txt"])])
+                         [("Z", path["first.txt"]), ("s", path["second.bin"]), ("Z", path["third.txt"])])
         self.assertEqual(read(os.path.join(self.dest, "second.bin")), b"mine")
 
         # The line goes while the second file is on its way: the first stays logged as

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""terminal_caller.py RECEIVE_DIR STATUS_FILE -- the caller's terminal program inside the
-host kit's `call --exec`: standard input is what the host sends, standard output goes to
-the host. In the door it untags the second file and chooses Download; when the sender's
-first ZMODEM header comes it starts a plain `rz` in RECEIVE_DIR, as a terminal program
-starts its receiver on seeing that header (the header itself is the terminal's, not
-rz's), and afterwards waits for the host's doors menu. What happened goes into
+"""terminal_caller.py RECEIVE_DIR STATUS_FILE [--header-again] -- the caller's terminal
+program inside the host kit's `call --exec`: standard input is what the host sends,
+standard output goes to the host. In the door it untags the second file and chooses
+Download; when the sender's first ZMODEM header comes it starts a plain `rz` in
+RECEIVE_DIR, as a terminal program starts its receiver on seeing that header (the header
+itself is the terminal's, not rz's; with --header-again rz is given it too, as the kit's
+own caller does, and answers it a second time), and afterwards waits for the host's doors
+menu. What happened goes into
 STATUS_FILE as JSON; the exit code is 0 when every step was reached."""
 
 import json
@@ -83,6 +85,7 @@ def receive(line, start, folder, status):
 
 def main():
     folder, status_path = sys.argv[1], sys.argv[2]
+    header_again = sys.argv[3:] == ["--header-again"]
     os.makedirs(folder, exist_ok=True)
     line = Line()
     status = {"steps": []}
@@ -103,7 +106,7 @@ def main():
         header = line.wait_for(ZRQINIT, mark, timeout=20)
         # The rest of the header, up to the XON that ends a hex header.
         line.wait_for(bytes([XON]), header)
-        start = line.seen.find(bytes([XON]), header) + 1
+        start = header if header_again else line.seen.find(bytes([XON]), header) + 1
         status["steps"].append("transfer started")
         receive(line, start, folder, status)
         if status["rz_exit"] != 0:

@@ -1,7 +1,8 @@
 """The door under a real BBS host, ENiGMA½, brought up by its host kit on 127.0.0.1: a
 caller logs on over telnet, starts the door by the README's door entry, untags a file and
 downloads the others with a plain rz; the files arrive byte-identical, the queue keeps
-what it should, and the caller is back at the host's doors menu.
+what it should, and the caller is back at the host's doors menu. A second caller's rz
+answers the sender's first header twice, as some terminal programs do.
 
 Settings: GIVRO_HOST_KIT, the kit's folder (default: shared/hosts/enigma beside the source
 folder); GIVRO_HOST_DIR, where the kit installs the host (default GIVRO_HOST_DEFAULT_DIR,
@@ -113,6 +114,9 @@ class EnigmaHostTest(unittest.TestCase):
         shutil.rmtree(cls.work, ignore_errors=True)
 
     def install_readme_entry(self):
+        """The doors-menu command of the README's entry, installed at the first call."""
+        if getattr(type(self), "command", None):
+            return type(self).command
         entry, submit = readme_door_entry()
         entry = entry.replace(README_DOOR, self.door).replace("/usr/bin/sz", shutil.which("sz"))
         # A command of its own: the kit's entries have the README's.
@@ -131,7 +135,8 @@ class EnigmaHostTest(unittest.TestCase):
         done = subprocess.run(["node", "-e", INSTALL_ENTRY, os.path.join(host, "node_modules", "hjson"), menu,
                                files["entry"], files["submit"]], capture_output=True, text=True, check=True)
         self.start_host(host)
-        return done.stdout.strip()
+        type(self).command = done.stdout.strip()
+        return type(self).command
 
     def start_host(self, host):
         with open(os.path.join(HOST_DIR, "enigma.out"), "ab") as out:
@@ -155,17 +160,19 @@ class EnigmaHostTest(unittest.TestCase):
             out.write(data)
         return path
 
-    def test_recipe_delivers_the_tagged_files_and_the_queue_keeps_the_rest(self):
+    def download(self, case, header_again=False):
+        """A call through the README's entry that untags one of the caller's three files and
+        downloads the others; returns the files sent by name, their paths and the door's log."""
         # Every byte value, runs of LF and CR LF among them: what the host rewrites.
         big = bytes(range(256)) * 512 + b"\n\r\n\n" * 1000 + os.urandom(200 * 1024)
         text = b"first line\nsecond line\r\n\x18\x18\x18\x11\x13 end\n"
         sent = {"BIG.BIN": big, "LINES.TXT": text}
-        paths = {name: self.make_file(name, data) for name, data in sent.items()}
-        untagged = self.make_file("NOTWANTED.ZIP", b"not wanted")
-        other = self.make_file("OTHER.TXT", b"for someone else")
+        paths = {name: self.make_file(os.path.join(case, name), data) for name, data in sent.items()}
+        untagged = self.make_file(os.path.join(case, "NOTWANTED.ZIP"), b"not wanted")
+        other = self.make_file(os.path.join(case, "OTHER.TXT"), b"for someone else")
         keep_other = queue_entry(other, "ANOTHER CALLER")
         # Not on disk: the driver cannot send it, so it stays queued.
-        keep_missing = queue_entry(os.path.join(self.work, "files", "GONE.ZIP"), "TERRY TESTER")
+        keep_missing = queue_entry(os.path.join(self.work, "files", case, "GONE.ZIP"), "TERRY TESTER")
         queue = [keep_other,
                  queue_entry(paths["BIG.BIN"], "TERRY TESTER", delete_after_sent=True),
                  queue_entry(untagged, "TERRY TESTER"),
@@ -177,10 +184,11 @@ class EnigmaHostTest(unittest.TestCase):
             out.write(config_record(dsz_path=os.path.join(self.door, "dsz")))
 
         command = self.install_readme_entry()
-        received = os.path.join(self.work, "received")
-        status_file = os.path.join(self.work, "caller.json")
+        received = os.path.join(self.work, "received-" + case)
+        status_file = os.path.join(self.work, case + ".json")
         caller = " ".join(shlex.quote(word) for word in
-                          (sys.executable, os.path.join(HERE, "terminal_caller.py"), received, status_file))
+                          (sys.executable, os.path.join(HERE, "terminal_caller.py"), received, status_file) +
+                          (("--header-again",) if header_again else ()))
         call = subprocess.run([os.path.join(KIT, "call"), str(self.port), command, "--exec", caller],
                               capture_output=True, text=True, timeout=300)
         status = {}
@@ -195,10 +203,21 @@ class EnigmaHostTest(unittest.TestCase):
             with open(os.path.join(received, name), "rb") as f:
                 self.assertTrue(f.read() == data, f"{name} differs from what was sent")
         with open(os.path.join(self.door, "GIVRO.DAT"), "rb") as f:
-            self.assertEqual(f.read(), keep_other + keep_missing)
+            self.assertEqual(f.read(), keep_other + keep_missing, log)
         self.assertFalse(os.path.exists(paths["BIG.BIN"]), "delete-after-sent file still on disk")
         self.assertTrue(os.path.exists(paths["LINES.TXT"]) and os.path.exists(untagged))
-        self.assertIn("GV: Sent 2 of 3 tagged files", log)
+        return log
+
+    def test_recipe_delivers_the_tagged_files_and_the_queue_keeps_the_rest(self):
+        self.assertIn("GV: Sent 2 of 3 tagged files\n", self.download("plain"))
+
+    def test_a_receiver_that_answers_the_first_header_twice_leaves_the_queue_right(self):
+        # sz then takes the receiver's second answer for a skip of files that arrived
+        # whole: a skip is the caller declining, so those entries leave all the same.
+        log = self.download("header-again", header_again=True)
+        outcome = re.search(r"GV: Sent (\d) of 3 tagged files(?:, (\d) skipped by the caller's receiver)?\n", log)
+        self.assertIsNotNone(outcome, log)
+        self.assertEqual(int(outcome.group(1)) + int(outcome.group(2) or 0), 2, log)
 
     def door_log(self):
         try:

@@ -50,8 +50,9 @@ def givro_binary():
     return os.path.abspath(path)
 
 
-# The stand-in protocol driver: records its words and the file list, and can be held until
-# a test lets it finish, so that a test can act while the "transfer" runs.
+# The stand-in protocol driver: records its words and the file list, can be held until a
+# test lets it finish, so that a test can act while the "transfer" runs, and reports the
+# test's dsz-report.txt as its transfer log.
 STAND_IN_DSZ = """#!/bin/sh
 dir=$(dirname "$0")
 for word in "$@"; do printf '%s\\n' "$word"; done > "$dir/dsz-args.txt"
@@ -63,6 +64,7 @@ if [ -n "$DSZ_HOLD" ]; then
   n=0
   while [ ! -e "$dir/dsz-go" ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n + 1)); done
 fi
+[ -n "$DSZLOG" ] && [ -f "$dir/dsz-report.txt" ] && cat "$dir/dsz-report.txt" >> "$DSZLOG"
 exit "${DSZ_EXIT:-0}"
 """
 
