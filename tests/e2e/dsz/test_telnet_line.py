@@ -14,6 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import door_harness as dh  # noqa: E402
+import zmodem_caller  # noqa: E402
 from telnet_line import (DO, IAC, NOP, TTYPE, BINARY, ECHO, NAWS, SGA, WILL, WONT,  # noqa: E402
                          TelnetCaller, TelnetHost, command, encode, naws)
 
@@ -106,14 +107,27 @@ class TelnetLineTest(unittest.TestCase):
         self.assertEqual(caller.commands[asked:], [(WONT, TTYPE), (WONT, TTYPE)])
 
     def test_telnet_off_sends_0xff_raw(self):
-        self.folder.write_queue([dh.queue_entry(self.folder.make_file("a.bin"), "DEMO USER")])
-        host, caller = self.call({"GIVRO_TELNET": "off"})
+        data = b"\xff\xfd\x18" * 5000 + os.urandom(20000)
+        path = self.folder.make_file("raw.bin", 0)
+        with open(path, "wb") as f:
+            f.write(data)
+        self.folder.write_queue([dh.queue_entry(path, "DEMO USER")])
+        # Off holds for the driver too, whatever the host left in the environment.
+        host, caller = self.call({"GIVRO_TELNET": "off", "DSZ_TELNET": "1"})
         caller.expect(b"Exit")
         self.assertIn(WELCOME[4:], caller.raw)
         self.assertNotIn(b"\xff\xff", caller.raw)
-        caller.send(dh.RIGHT * 3 + b"\r")
+
+        caller.send(b"\r")
+        while zmodem_caller.ZMODEM_START not in caller.raw:
+            self.assertTrue(caller.pump(0.05), "the line closed before the transfer")
+        started = bytes(caller.raw[caller.raw.index(zmodem_caller.ZMODEM_START):])
+        got = zmodem_caller.receive_on_fd(caller.sock.fileno(), self.dest, timeout=60, already_read=started)
+        self.assertEqual(got.rz_code, 0, got)
         self.assertEqual(host.wait_door(), 0)
-        self.assertEqual(len(self.folder.queue_records()), 1)
+        with open(os.path.join(self.dest, "raw.bin"), "rb") as f:
+            self.assertTrue(f.read() == data, "the file arrived changed")
+        self.assertEqual(self.folder.queue_records(), [])
 
 
 class DszTelnetPumpTest(unittest.TestCase):
