@@ -69,30 +69,22 @@ def read_to_start(sock, decode=None):
     return seen[seen.index(zmodem_caller.ZMODEM_START):]
 
 
-def sz_raw(sz, payload, dest, size):
+def on_socket(argv, dest, size, telnet):
+    """argv sends on the host's end of a TCP connection; rz receives behind the caller's,
+    through telnet decoding when telnet is set."""
     clear(dest)
     caller, host = connected_pair()
-    sender = subprocess.Popen([sz, "-b", "-q", "--", payload], stdin=host, stdout=host)
+    env = dict(os.environ, DSZ_TELNET="1") if telnet else None
+    sender = subprocess.Popen(argv, stdin=host, stdout=host, env=env)
     host.close()
-    got, seconds = timed_receive(caller.fileno(), read_to_start(caller), dest)
-    sender.wait(timeout=60)
-    caller.close()
-    check(got, dest, size, "sz raw")
-    return seconds
-
-
-def dsz_telnet(dsz, payload, dest, size):
-    clear(dest)
-    caller, host = connected_pair()
-    env = dict(os.environ, DSZ_TELNET="1")
-    sender = subprocess.Popen([dsz, "sz", payload], stdin=host, stdout=host, env=env)
-    host.close()
-    decoder = telnet_line.Decoder()
-    from_line = lambda raw: decoder.feed(raw)[0]  # noqa: E731
+    from_line = None
+    if telnet:
+        decoder = telnet_line.Decoder()
+        from_line = lambda raw: decoder.feed(raw)[0]  # noqa: E731
     got, seconds = timed_receive(caller.fileno(), read_to_start(caller, from_line), dest, from_line)
     sender.wait(timeout=60)
     caller.close()
-    check(got, dest, size, "dsz on telnet")
+    check(got, dest, size, argv[0])
     return seconds
 
 
@@ -151,8 +143,8 @@ def main():
         with open(payload, "wb") as f:
             f.write(b"\xff" * size if args.ones else os.urandom(size))
 
-        senders = {"sz raw": lambda: sz_raw(args.sz, payload, dest, size),
-                   "dsz telnet": lambda: dsz_telnet(args.dsz, payload, dest, size)}
+        senders = {"sz raw": lambda: on_socket([args.sz, "-b", "-q", "--", payload], dest, size, False),
+                   "dsz telnet": lambda: on_socket([args.dsz, "sz", payload], dest, size, True)}
         if args.givro:
             senders["door telnet"] = lambda: door_telnet(args.dsz, payload, dest, size)
         # The senders alternate, so that drift in the machine's load hits all alike.
