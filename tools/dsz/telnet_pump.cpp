@@ -1,6 +1,8 @@
 #include "tools/dsz/telnet_pump.h"
 
 #include <cerrno>
+#include <chrono>
+#include <optional>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -19,8 +21,10 @@ constexpr int PassedSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 
 volatile sig_atomic_t SenderPid = 0;
 volatile sig_atomic_t Pending = 0;
+volatile sig_atomic_t Ended = 0;
 
 extern "C" void Pass_To_Sender(int signal) {
+  Ended = 1;
   if (SenderPid > 0) {
     kill(static_cast<pid_t>(SenderPid), signal);
   } else {
@@ -75,8 +79,20 @@ void Pump(int lineIn, int lineOut, int sender) {
   Outbox toLine, toSender;
   bool lineOpen = true, senderOpen = true;
   static char buffer[65536];
+  // The host's signals are taken only while the pump waits, so none slips in between the
+  // look at Ended and the wait.
+  sigset_t passed, waiting;
+  sigemptyset(&passed);
+  for (const int signal : PassedSignals) sigaddset(&passed, signal);
+  sigprocmask(SIG_BLOCK, &passed, &waiting);
+  // Once the host ends the transfer, the sender has a moment for its last words (a
+  // cancel), but a caller who stopped reading must not hold the door.
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> endBy;
   // The sender's last bytes still go out after it has ended; the line's are for the door.
   while (senderOpen || (lineOpen && !toLine.Empty())) {
+    if (Ended != 0 && !endBy) endBy = Clock::now() + std::chrono::seconds(1);
+    if (endBy && Clock::now() >= *endBy) break;
     pollfd fds[4];
     int count = 0;
     int lineRead = -1, lineWrite = -1, senderRead = -1, senderWrite = -1;
@@ -86,7 +102,8 @@ void Pump(int lineIn, int lineOut, int sender) {
     if (lineOpen && !toLine.Empty()) fds[lineWrite = count++] = {lineOut, POLLOUT, 0};
     if (senderOpen && toLine.Empty()) fds[senderRead = count++] = {sender, POLLIN, 0};
     if (senderOpen && !toSender.Empty()) fds[senderWrite = count++] = {sender, POLLOUT, 0};
-    if (poll(fds, static_cast<nfds_t>(count), -1) < 0) {
+    const timespec slice{0, 100 * 1000 * 1000};
+    if (ppoll(fds, static_cast<nfds_t>(count), senderOpen && !endBy ? nullptr : &slice, &waiting) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -117,6 +134,7 @@ void Pump(int lineIn, int lineOut, int sender) {
     }
   }
   close(sender);
+  sigprocmask(SIG_SETMASK, &waiting, nullptr);
 }
 
 }  // namespace

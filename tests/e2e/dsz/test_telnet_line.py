@@ -187,27 +187,28 @@ class DszTelnetPumpTest(unittest.TestCase):
         self.assertTrue(raw.replace(refusal, b"") == encode(out_bytes), "sz's bytes arrive with each 0xFF doubled")
 
     def test_hang_up_and_signal_end_sz(self):
-        for way in ("the line closes", "SIGHUP to dsz"):
+        # The third: sz's bytes fill the line and the caller reads none of them.
+        for way, out_bytes in (("the line closes", b""), ("SIGHUP to dsz", b""),
+                               ("SIGHUP on a full line", b"\xff" * (8 << 20))):
             with self.subTest(way):
                 if os.path.exists(self.got):
                     os.unlink(self.got)
-                line, dsz = self.start(b"")
+                line, dsz = self.start(out_bytes)
                 line.sendall(b"waiting")
-                deadline = time.monotonic() + 5
+                deadline = time.monotonic() + (0.5 if out_bytes else 5)
                 while not os.path.exists(self.got) and time.monotonic() < deadline:
                     time.sleep(0.02)
                 if way == "the line closes":
                     line.close()
                     self.assertEqual(dsz.wait(timeout=5), 3)
+                    self.assertEqual(self.got_by_sz(), b"waiting")
                 else:
                     dsz.send_signal(signal.SIGHUP)
                     self.assertEqual(dsz.wait(timeout=5), -signal.SIGHUP)
                     line.close()
-                self.assertEqual(self.got_by_sz(), b"waiting")
                 # Nothing of sz is left: no process holds the stand-in open.
                 left = subprocess.run(["pgrep", "-f", self.fake], capture_output=True, text=True).stdout
                 self.assertEqual(left, "")
-
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1] + sys.argv[1:], verbosity=2)
