@@ -106,7 +106,8 @@ def door_telnet(dsz, payload, dest, size):
         caller.send(b"\r")
         at = caller.expect(zmodem_caller.ZMODEM_START, timeout=30)
         first, caller.data = bytes(caller.data[at:]), caller.data[:at]
-        got, seconds = timed_receive(caller.sock.fileno(), first, dest, caller.from_line)
+        # The caller's own decoder goes on, without keeping every byte as the tests do.
+        got, seconds = timed_receive(caller.sock.fileno(), first, dest, lambda raw: caller.decoder.feed(raw)[0])
         check(got, dest, size, "door on telnet")
         host.wait_door(timeout=60)
     finally:
