@@ -4,9 +4,12 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 namespace doorkit {
 namespace {
@@ -41,6 +44,15 @@ void RestoreAtExit() {
 bool IsCarrierError(int err) { return err != EINTR && err != EAGAIN && err != EWOULDBLOCK; }
 
 }  // namespace
+
+TelnetSetting TelnetSettingFrom(const char* value, bool& known) {
+  known = true;
+  if (value == nullptr || *value == '\0' || std::strcmp(value, "auto") == 0) return TelnetSetting::Auto;
+  if (std::strcmp(value, "on") == 0) return TelnetSetting::On;
+  if (std::strcmp(value, "off") == 0) return TelnetSetting::Off;
+  known = false;
+  return TelnetSetting::Auto;
+}
 
 void InstallConnectionSignals() {
   struct sigaction action {};
@@ -118,24 +130,32 @@ int Connection::ReadByte(int timeoutMs) {
   if (PendingAt_ >= Pending_.size()) {
     Pending_.clear();
     PendingAt_ = 0;
-    TakeIn(timeoutMs);
+    // A read that held telnet commands alone brings no byte: the wait goes on for its time.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    int wait = timeoutMs;
+    while (TakeIn(wait) && Pending_.empty()) {
+      if (timeoutMs > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        wait = static_cast<int>(std::max<long long>(left.count(), 0));
+      }
+    }
     if (Pending_.empty()) return -1;
   }
   return static_cast<unsigned char>(Pending_[PendingAt_++]);
 }
 
-void Connection::TakeIn(int timeoutMs) {
+bool Connection::TakeIn(int timeoutMs) {
   // Enough for any burst of keys; beyond it the caller's bytes wait in the line.
   constexpr std::size_t Limit = 4096;
-  if (ReadFd_ < 0 || Lost_) return;
+  if (ReadFd_ < 0 || Lost_) return false;
   if (Pending_.size() - PendingAt_ >= Limit) {
     poll(nullptr, 0, timeoutMs);
-    return;
+    return false;
   }
   struct pollfd waiting {ReadFd_, POLLIN, 0};
   const int ready = poll(&waiting, 1, timeoutMs);
-  if (ready <= 0) return;
-  if ((waiting.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return;
+  if (ready <= 0) return false;
+  if ((waiting.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return false;
   char buffer[512];
   const ssize_t n = read(ReadFd_, buffer, sizeof buffer);
   if (n > 0) {
@@ -143,13 +163,31 @@ void Connection::TakeIn(int timeoutMs) {
       Pending_.erase(0, PendingAt_);
       PendingAt_ = 0;
     }
-    Pending_.append(buffer, static_cast<std::size_t>(n));
-  } else if (n == 0 || IsCarrierError(errno)) {
-    Lost_ = true;
+    const std::string_view got(buffer, static_cast<std::size_t>(n));
+    if (Telnet_) {
+      std::string replies;
+      Decoder_.Feed(got, Pending_, replies);
+      WriteRaw(replies);
+    } else {
+      Pending_.append(got);
+    }
+    return true;
   }
+  if (n == 0 || IsCarrierError(errno)) Lost_ = true;
+  return false;
 }
 
 void Connection::Write(std::string_view bytes) {
+  if (!Telnet_) {
+    WriteRaw(bytes);
+    return;
+  }
+  Encoded_.clear();
+  platform::Telnet_Encode(bytes, Encoded_);
+  WriteRaw(Encoded_);
+}
+
+void Connection::WriteRaw(std::string_view bytes) {
   while (!bytes.empty() && WriteFd_ >= 0 && !Lost_) {
     const ssize_t n = write(WriteFd_, bytes.data(), bytes.size());
     if (n > 0) {

@@ -1,5 +1,5 @@
 // The caller's line: standard input and output, or an inherited socket or serial
-// descriptor, passed raw. A lost carrier is remembered, never thrown.
+// descriptor, raw or speaking telnet. A lost carrier is remembered, never thrown.
 #pragma once
 
 #include <termios.h>
@@ -7,7 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/telnet_codec.h"
+
 namespace doorkit {
+
+// GIVRO_TELNET: auto speaks telnet on an inherited socket, the raw line hosts such as Mystic
+// and Synchronet's socket doors hand over; a host that bridges the line itself gives stdio.
+enum class TelnetSetting { Auto, On, Off };
+// Null or empty is Auto; Known is false for a value that is none of the three (Auto then).
+TelnetSetting TelnetSettingFrom(const char* value, bool& known);
 
 class Connection {
  public:
@@ -24,12 +32,18 @@ class Connection {
   int ReadFd() const { return ReadFd_; }
   int WriteFd() const { return WriteFd_; }
   bool OwnsDescriptor() const { return Owned_; }
+  // From here on every 0xFF sent is doubled and telnet commands are taken out of the input.
+  void UseTelnet(bool on) { Telnet_ = on; }
+  bool SpeaksTelnet() const { return Telnet_; }
+  // After another program had the line: a command it left half-read is not ours to finish.
+  void ForgetTelnetState() { Decoder_.Reset(); }
 
   // The next byte within timeoutMs (0: do not wait, -1: no limit), or -1 on a timeout, a
   // signal or a lost carrier.
   int ReadByte(int timeoutMs);
-  // Takes in what has arrived, without handing it out, so that a hang-up is seen.
-  void TakeIn(int timeoutMs);
+  // Takes in what has arrived, without handing it out, so that a hang-up is seen. False
+  // when nothing was read.
+  bool TakeIn(int timeoutMs);
   // Sends every byte, waiting while the line is busy; bytes after a carrier loss are dropped.
   void Write(std::string_view bytes);
   // Waits until the bytes written have left for the caller.
@@ -44,11 +58,15 @@ class Connection {
 
  private:
   void EnterRawMode(int fd);
+  void WriteRaw(std::string_view bytes);
 
   int ReadFd_ = -1;
   int WriteFd_ = -1;
   bool Owned_ = false;
   bool Lost_ = false;
+  bool Telnet_ = false;
+  platform::TelnetDecoder Decoder_;
+  std::string Encoded_;
   std::string Pending_;
   std::size_t PendingAt_ = 0;
 };

@@ -62,6 +62,7 @@ platform::ChildResult RunProgram(const std::vector<std::string>& words) {
   }
   kit.Line.ReapplyRawMode();
   kit.CallerKeys.Reset();
+  kit.Line.ForgetTelnetState();
   // The transfer took the caller's attention; the idle clock starts afresh.
   NoteKeyActivity();
   return result;

@@ -19,6 +19,11 @@ bool IsInheritedLine(int fd) {
   return S_ISSOCK(st.st_mode) || isatty(fd);
 }
 
+bool IsSocket(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
 int IdleSecondsFrom(const char* setting) {
   if (setting == nullptr || *setting == '\0') return 300;
   char* end = nullptr;
@@ -78,6 +83,11 @@ void Startup(int argc, char** argv, const StartupOptions& options) {
   if (kit.Charset == CallerCharset::Utf8 && kit.Caller.Terminal == CallerTerminal::Avatar)
     kit.Caller.Terminal = CallerTerminal::Ansi;
 
+  bool telnetKnown = true;
+  const char* telnet = std::getenv("GIVRO_TELNET");
+  const TelnetSetting telnetSetting = TelnetSettingFrom(telnet, telnetKnown);
+  bool rawSocket = false;
+
   InstallConnectionSignals();
   if (kit.Local) {
     kit.Device = options.LocalTerminal ? InjectedLocalDevice() : nullptr;
@@ -89,8 +99,17 @@ void Startup(int argc, char** argv, const StartupOptions& options) {
     }
   } else if ((drop.Data->CommType == 1 || drop.Data->CommType == 2) && IsInheritedLine(drop.Data->Descriptor)) {
     kit.Line.OpenDescriptor(drop.Data->Descriptor);
+    rawSocket = drop.Data->CommType == 2 && IsSocket(drop.Data->Descriptor);
   } else {
     kit.Line.OpenStandardIo();
+  }
+  kit.Line.UseTelnet(!kit.Local && (telnetSetting == TelnetSetting::On ||
+                                    (telnetSetting == TelnetSetting::Auto && rawSocket)));
+  // The driver sends on the same line, so it speaks what the door speaks there.
+  if (kit.Line.SpeaksTelnet()) {
+    setenv("DSZ_TELNET", "1", 1);
+  } else {
+    unsetenv("DSZ_TELNET");
   }
   kit.StderrIsCallerLine = !kit.Local && (SameOpenFile(STDERR_FILENO, kit.Line.WriteFd()) ||
                                           SameOpenFile(STDERR_FILENO, kit.Line.ReadFd()));
@@ -103,6 +122,7 @@ void Startup(int argc, char** argv, const StartupOptions& options) {
 
   ArmExitPath();
   kit.Started = true;
+  if (!telnetKnown) Log("GIVRO_TELNET \"" + std::string(telnet) + "\" is not auto, on or off; auto is used.");
   if (!charsetKnown) Log("GIVRO_CHARSET \"" + std::string(charset) + "\" is not utf-8 or cp437; code page 437 is sent.");
   if (options.ClearScreen) ClearScreen();
 }

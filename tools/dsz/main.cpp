@@ -17,6 +17,7 @@
 #include "tools/dsz/command_line.h"
 #include "tools/dsz/file_list.h"
 #include "tools/dsz/logged_send.h"
+#include "tools/dsz/telnet_pump.h"
 
 #ifndef GIVRO_VERSION
 #define GIVRO_VERSION "unknown"
@@ -169,6 +170,16 @@ int main(int argc, char** argv) {
   if (!named) sz = "sz";
   const std::string path = sz.find('/') != std::string::npos ? sz : platform::Find_On_Path(sz);
   if (path.empty()) return Not_Found(sz, named);
+
+  if (Setting("DSZ_TELNET") == "1") {
+    int status = 0, error = 0;
+    const dsz::PumpRole role = dsz::Run_Telnet_Pump(status, error);
+    if (role == dsz::PumpRole::Done) return End_As(status);
+    if (role == dsz::PumpRole::Failed) {
+      Report(std::string("cannot stand between sz and the telnet line (") + std::strerror(error) + "); nothing was sent");
+      return ExitCannotRun;
+    }
+  }
 
   dsz::SzOptions options;
   options.Escape = Setting("DSZ_ESCAPE") == "1";

@@ -87,7 +87,7 @@ def receive_over_pipes(sender_argv, dest, env=None, cwd=None, timeout=120, sende
     return Received(codes[1], text, sender_code=codes[0])
 
 
-def receive_on_fd(fd, dest, timeout=120, already_read=b"", stop_when=None):
+def receive_on_fd(fd, dest, timeout=120, already_read=b"", stop_when=None, from_line=None, to_line=None):
     """Answers the sender on fd (a pty master or a socket) with rz receiving into dest.
     already_read holds bytes the test took from fd before (the start of the transfer); rz
     gets them first. Relays until rz ends, then stops reading fd; bytes read from fd that
@@ -97,7 +97,10 @@ def receive_on_fd(fd, dest, timeout=120, already_read=b"", stop_when=None):
     rz ends (the door does), so that the sender's last bytes are not lost to EIO.
 
     stop_when, if given, is asked all along; when it answers true, rz is killed there, as a
-    caller who gives up mid-batch."""
+    caller who gives up mid-batch.
+
+    from_line and to_line, if given, turn the line's bytes into rz's and rz's into the
+    line's (a telnet caller's coding); already_read is rz's already."""
     messages = os.path.join(dest, ".rz-messages")
     # rz runs on a terminal of its own, as a caller's terminal program does: lrzsz's sz on
     # a terminal sends one short frame per acknowledgement to an rz on a pipe.
@@ -134,12 +137,14 @@ def receive_on_fd(fd, dest, timeout=120, already_read=b"", stop_when=None):
                 if data == b"":
                     fd_open = False
                 elif data:
-                    to_rz += data
+                    to_rz += from_line(data) if from_line else data
             if rz_pty in readable:
                 data = _read(rz_pty) or b""
                 if ZMODEM_FIN in rz_tail + data:
                     finished_at = session_end = time.monotonic()
                 rz_tail = (rz_tail + data)[-len(ZMODEM_FIN):]
+                if data and to_line:
+                    data = to_line(data)
                 to_fd += data
             if rz_pty in writable and to_rz:
                 written = _write(rz_pty, to_rz)
@@ -158,7 +163,7 @@ def receive_on_fd(fd, dest, timeout=120, already_read=b"", stop_when=None):
             data = _read(rz_pty)
             if not data:
                 break
-            to_fd += data
+            to_fd += to_line(data) if to_line else data
         if fd_open and to_fd:
             _write(fd, to_fd)
     finally:
