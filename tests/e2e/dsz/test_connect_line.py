@@ -126,10 +126,11 @@ class ConnectLineTest(unittest.TestCase):
         self.queue({"A.ZIP": b"a"})
         queued = self.folder.read("GIVRO.DAT")
         v6 = loopback_v6()
-        # way, the address family, the option before or after the others, GIVRO_TELNET
-        cases = [("Exit", socket.AF_INET, "after", None),
-                 ("hang-up", socket.AF_INET6 if v6 else socket.AF_INET, "before", "on")]
-        for way, family, where, telnet in cases:
+        # way, the address family, the option before or after the others, GIVRO_TELNET, and
+        # the drop file's speed (0 would be a local call: a connection makes it remote)
+        cases = [("Exit", socket.AF_INET, "after", None, 115200),
+                 ("hang-up", socket.AF_INET6 if v6 else socket.AF_INET, "before", "on", 0)]
+        for way, family, where, telnet, speed in cases:
             with self.subTest(way):
                 self.folder.write("GIVRO.LOG", b"")
                 bridge = Bridge(family)
@@ -139,7 +140,7 @@ class ConnectLineTest(unittest.TestCase):
                 # A socket the drop file names is not the line when --connect is given.
                 decoy, decoy_door_end = socket.socketpair()
                 self.addCleanup(decoy.close)
-                self.folder.write_drop(name="Terry Tester", handle="tester", speed=115200, comm_type=2,
+                self.folder.write_drop(name="Terry Tester", handle="tester", speed=speed, comm_type=2,
                                        descriptor=decoy_door_end.fileno())
                 words = ["1", self.drop]
                 door = self.start(connect + words if where == "before" else words + connect,
