@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "door/door_main.h"
@@ -9,6 +10,7 @@
 #include "door/terminal/key_reader.h"
 #include "door/terminal/markup_driver.h"
 #include "doorkit/doorkit.h"
+#include "doorkit/host_connection.h"
 
 #ifndef GIVRO_VERSION
 #define GIVRO_VERSION "unknown"
@@ -17,8 +19,8 @@
 namespace {
 
 const char* const Usage =
-    "Usage: givro PORT [DROP]\n"
-    "       givro --notice PORT [DROP]\n"
+    "Usage: givro PORT [DROP] [--connect HOST:PORT]\n"
+    "       givro --notice PORT [DROP] [--connect HOST:PORT]\n"
     "       givro -h | --help | --version\n"
     "\n"
     "The GIVRO door, started by the BBS for one caller: offers the files the sysop queued\n"
@@ -29,6 +31,11 @@ const char* const Usage =
     "PORT is handed to the protocol driver unchanged. DROP is the drop file or the folder\n"
     "holding one; without it, the current folder.\n"
     "\n"
+    "--connect HOST:PORT: the caller's line is a TCP connection the door makes to HOST:PORT,\n"
+    "for a host that bridges the caller's line itself and waits there for the door. The drop\n"
+    "file still gives the caller; its line type and descriptor are not used, and telnet is\n"
+    "off unless GIVRO_TELNET=on.\n"
+    "\n"
     "--notice: for the host's logon sequence. When files wait for the caller, writes\n"
     "\"You have N file(s) waiting for you.\" to them in the door's text colour and ends at\n"
     "once; with none it writes nothing.\n"
@@ -36,10 +43,10 @@ const char* const Usage =
     "A system log that cannot be written does not stop the call; standard error names it\n"
     "when the call ends.\n"
     "\n"
-    "Exit status: 0 on every ordinary end of a call, 1 without a readable drop file or,\n"
-    "for a local call, a terminal, and when GIVRO.CFG or GIVRO.DAT cannot be used (the\n"
-    "file and the reason go to standard error); 2 without PORT or for an unknown option;\n"
-    "N after \"Runtime error N\".\n";
+    "Exit status: 0 on every ordinary end of a call, 1 without a readable drop file, a\n"
+    "host that --connect cannot reach or, for a local call, a terminal, and when GIVRO.CFG\n"
+    "or GIVRO.DAT cannot be used (the file and the reason go to standard error); 2 without\n"
+    "PORT or for an unknown option; N after \"Runtime error N\".\n";
 
 constexpr int ExitUsage = 2;
 
@@ -107,7 +114,13 @@ class KitKeySources : public door::KeySources {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string hostAddress;
+  if (!doorkit::TakeConnectOption(argc, argv, hostAddress)) {
+    std::fprintf(stderr, "givro: --connect takes one HOST:PORT\n\n%s", Usage);
+    return ExitUsage;
+  }
   if (const int code = Answered_Option(argc, argv); code >= 0) return code;
+  if (!hostAddress.empty()) doorkit::UseHostConnection(hostAddress);
   if (argc > 1 && std::strcmp(argv[1], "--notice") == 0) {
     // The rest is the door's own command line, with the program's name in front.
     argv[1] = argv[0];

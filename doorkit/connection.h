@@ -1,5 +1,5 @@
-// The caller's line: standard input and output, or an inherited socket or serial
-// descriptor, raw or speaking telnet. A lost carrier is remembered, never thrown.
+// The caller's line: standard input and output, an inherited socket or serial descriptor,
+// or a connection the door made to its host (--connect), raw or speaking telnet. A lost carrier is remembered, never thrown.
 #pragma once
 
 #include <termios.h>
@@ -12,7 +12,8 @@
 namespace doorkit {
 
 // GIVRO_TELNET: auto speaks telnet on an inherited socket, the raw line hosts such as Mystic
-// and Synchronet's socket doors hand over; a host that bridges the line itself gives stdio.
+// and Synchronet's socket doors hand over; a host that bridges the line itself gives stdio
+// or waits for the door's connection.
 enum class TelnetSetting { Auto, On, Off };
 // Null or empty is Auto; Known is false for a value that is none of the three (Auto then).
 TelnetSetting TelnetSettingFrom(const char* value, bool& known);
@@ -26,7 +27,7 @@ class Connection {
 
   // Standard input and output; a terminal there is put in raw mode.
   void OpenStandardIo();
-  // An inherited line; it is kept from the children the door runs.
+  // An inherited line, or one the door connected; it is kept from the children the door runs.
   void OpenDescriptor(int fd);
   bool IsOpen() const { return ReadFd_ >= 0; }
   int ReadFd() const { return ReadFd_; }

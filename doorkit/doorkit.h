@@ -70,9 +70,15 @@ struct StartupOptions {
   bool LocalTerminal = true;
 };
 
+// Set before Startup (givro's --connect): the caller's line is a TCP connection to Address
+// (HOST:PORT), which a host that bridges the caller's line itself listens on. The call is
+// remote then, and the drop file's line type and descriptor are not used.
+void UseHostConnection(std::string address);
+
 // Reads the drop file named by the command line (givro PORT [DROP]), opens the caller's
-// connection, arms the exit path and clears the screen. Without a readable drop file it
-// prints one line on standard error and ends the program with exit code 1.
+// connection, arms the exit path and clears the screen. Without a readable drop file, or
+// when the host given by UseHostConnection cannot be reached, it prints one line on
+// standard error and ends the program with exit code 1.
 void Startup(int argc, char** argv, const StartupOptions& options = {});
 
 const CallerInfo& Caller();

@@ -28,6 +28,7 @@ struct KitState {
   CallerInfo Caller;
   std::string DoorDirectory;
   std::string PortArgument;
+  std::string HostAddress;  // --connect's HOST:PORT; empty without
   bool Started = false;
   bool Local = false;
 

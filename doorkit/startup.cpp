@@ -6,6 +6,7 @@
 
 #include "doorkit/doorkit.h"
 #include "doorkit/drop_files.h"
+#include "doorkit/host_connection.h"
 #include "doorkit/kit_state.h"
 #include "platform/program_path.h"
 
@@ -66,6 +67,8 @@ void InstallDrivers(OutputDriver& output, InputDriver& input) {
 
 void UseLocalDevice(platform::ScreenDevice* device) { InjectedLocalDevice() = device; }
 
+void UseHostConnection(std::string address) { Kit().HostAddress = std::move(address); }
+
 void Startup(int argc, char** argv, const StartupOptions& options) {
   KitState& kit = Kit();
   platform::Init_Program_Path(argc > 0 ? argv[0] : "givro");
@@ -75,7 +78,8 @@ void Startup(int argc, char** argv, const StartupOptions& options) {
   DropFileResult drop = ReadDropFile(argc > 2 ? argv[2] : "");
   if (!drop.Data) StartupFailed(drop.Error);
   kit.Caller = drop.Data->Caller;
-  kit.Local = drop.Data->Local;
+  // A host that waits for the door's connection has a caller on it, whatever the speed.
+  kit.Local = drop.Data->Local && kit.HostAddress.empty();
   bool charsetKnown = true;
   const char* charset = std::getenv("GIVRO_CHARSET");
   kit.Charset = CharsetFrom(charset, charsetKnown);
@@ -89,7 +93,17 @@ void Startup(int argc, char** argv, const StartupOptions& options) {
   bool rawSocket = false;
 
   InstallConnectionSignals();
-  if (kit.Local) {
+  if (!kit.HostAddress.empty()) {
+    std::string why;
+    const int fd = ConnectToHost(kit.HostAddress, why);
+    if (fd < 0) {
+      const std::string failure = "connect to " + kit.HostAddress + " (--connect): " + why;
+      Log("Cannot " + failure);
+      StartupFailed("givro: cannot " + failure);
+    }
+    // Such a host bridges the caller's line itself, telnet included.
+    kit.Line.OpenDescriptor(fd);
+  } else if (kit.Local) {
     kit.Device = options.LocalTerminal ? InjectedLocalDevice() : nullptr;
     if (kit.Device == nullptr && options.LocalTerminal) {
       std::string error;

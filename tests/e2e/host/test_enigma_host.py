@@ -2,7 +2,8 @@
 caller logs on over telnet, starts the door by the README's door entry, untags a file and
 downloads the others with a plain rz; the files arrive byte-identical, the queue keeps
 what it should, and the caller is back at the host's doors menu. A second caller's rz
-answers the sender's first header twice, as some terminal programs do.
+answers the sender's first header twice, as some terminal programs do. A third calls the
+README's socket entry, where the door connects to a port the host opens for it.
 
 Settings: GIVRO_HOST_KIT, the kit's folder (default: shared/hosts/enigma beside the source
 folder); GIVRO_HOST_DIR, where the kit installs the host (default GIVRO_HOST_DEFAULT_DIR,
@@ -61,29 +62,34 @@ def missing_tools():
     return None
 
 
-def readme_door_entry():
-    """The door entry and its doors-menu command from the README's ENiGMA½ recipe."""
+def readme_door_entries():
+    """The door entries of the README's ENiGMA½ recipe, each with its doors-menu command:
+    the one on standard input and output, then the socket one."""
     with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
         readme = f.read()
     section = readme[readme.index("### ENiGMA½"):]
-    entry = re.search(r"```hjson\n(.*?)```", section, re.S).group(1)
-    submit = re.search(r"`(\{ value: \{ command: \"\w+\" \}, action: \"@menu:\w+\" \})`", section).group(1)
-    return entry, submit
+    section = section[:section.index("\n### ", 1)]
+    entries = re.findall(r"```hjson\n(.*?)```", section, re.S)
+    submits = re.findall(r"`(\{ value: \{ command: \"\w+\" \}, action: \"@menu:\w+\" \})`", section)
+    assert len(entries) == len(submits) == 2, "the recipe has an entry and a command for stdio and for socket"
+    return list(zip(entries, submits))
 
 
-# Puts the entry and its command into the host's doors menu.
-INSTALL_ENTRY = r"""
+# Puts the entries and their commands into the host's doors menu.
+INSTALL_ENTRIES = r"""
 const fs = require('fs');
-const [hjsonPath, menuFile, entryFile, submitFile] = process.argv.slice(1);
+const [hjsonPath, menuFile, ...files] = process.argv.slice(1);
 const hjson = require(hjsonPath);
 const doors = hjson.rt.parse(fs.readFileSync(menuFile, 'utf8'));
-const entry = hjson.parse('{' + fs.readFileSync(entryFile, 'utf8') + '}');
-const submit = hjson.parse(fs.readFileSync(submitFile, 'utf8'));
-Object.assign(doors.menus, entry);
-doors.menus.doorsMainMenu.submit.unshift(submit);
+for (let at = 0; at < files.length; at += 2) {
+    Object.assign(doors.menus, hjson.parse('{' + fs.readFileSync(files[at], 'utf8') + '}'));
+    doors.menus.doorsMainMenu.submit.unshift(hjson.parse(fs.readFileSync(files[at + 1], 'utf8')));
+}
 fs.writeFileSync(menuFile, hjson.rt.stringify(doors, { bracesSameLine: true, quotes: 'min' }));
-console.log(submit.value.command);
 """
+# The doors-menu commands the README's entries get here: the kit's entries have the
+# README's commands.
+COMMANDS = {"stdio": "README", "socket": "READMESOCK"}
 
 
 def free_port():
@@ -113,30 +119,29 @@ class EnigmaHostTest(unittest.TestCase):
         subprocess.run([os.path.join(KIT, "down"), HOST_DIR], capture_output=True)
         shutil.rmtree(cls.work, ignore_errors=True)
 
-    def install_readme_entry(self):
-        """The doors-menu command of the README's entry, installed at the first call."""
-        if getattr(type(self), "command", None):
-            return type(self).command
-        entry, submit = readme_door_entry()
-        entry = entry.replace(README_DOOR, self.door).replace("/usr/bin/sz", shutil.which("sz"))
-        # A command of its own: the kit's entries have the README's.
-        submit = re.sub(r'command: "\w+"', 'command: "README"', submit)
-        files = {}
-        for name, text in (("entry", entry), ("submit", submit)):
-            files[name] = os.path.join(self.work, name + ".hjson")
-            with open(files[name], "w") as out:
-                out.write(text)
+    def install_readme_entries(self):
+        """The README's entries, installed at the first call."""
+        if getattr(type(self), "installed", False):
+            return
+        files = []
+        for (entry, submit), io in zip(readme_door_entries(), COMMANDS):
+            self.assertIn(f"io: {io}", entry)
+            entry = entry.replace(README_DOOR, self.door).replace("/usr/bin/sz", shutil.which("sz"))
+            submit = re.sub(r'command: "\w+"', f'command: "{COMMANDS[io]}"', submit)
+            for name, text in (("entry", entry), ("submit", submit)):
+                files.append(os.path.join(self.work, f"{io}-{name}.hjson"))
+                with open(files[-1], "w") as out:
+                    out.write(text)
         host = os.path.join(HOST_DIR, "enigma-bbs")
         menu = [os.path.join(host, "config", "menus", name)
                 for name in os.listdir(os.path.join(host, "config", "menus")) if name.endswith("-doors.hjson")][0]
         # The host does not take new menus from a changed file while it runs: it is stopped,
         # given the entry and started again as the kit starts it.
         subprocess.run([os.path.join(KIT, "down"), HOST_DIR], capture_output=True, check=True)
-        done = subprocess.run(["node", "-e", INSTALL_ENTRY, os.path.join(host, "node_modules", "hjson"), menu,
-                               files["entry"], files["submit"]], capture_output=True, text=True, check=True)
+        subprocess.run(["node", "-e", INSTALL_ENTRIES, os.path.join(host, "node_modules", "hjson"), menu] + files,
+                       capture_output=True, text=True, check=True)
         self.start_host(host)
-        type(self).command = done.stdout.strip()
-        return type(self).command
+        type(self).installed = True
 
     def start_host(self, host):
         with open(os.path.join(HOST_DIR, "enigma.out"), "ab") as out:
@@ -160,9 +165,9 @@ class EnigmaHostTest(unittest.TestCase):
             out.write(data)
         return path
 
-    def download(self, case, header_again=False):
-        """A call through the README's entry that untags one of the caller's three files and
-        downloads the others; returns the files sent by name, their paths and the door's log."""
+    def download(self, case, header_again=False, io="stdio"):
+        """A call through the README's entry for io that untags one of the caller's three
+        files and downloads the others; returns the door's log."""
         # Every byte value, runs of LF and CR LF among them: what the host rewrites.
         big = bytes(range(256)) * 512 + b"\n\r\n\n" * 1000 + os.urandom(200 * 1024)
         text = b"first line\nsecond line\r\n\x18\x18\x18\x11\x13 end\n"
@@ -183,7 +188,8 @@ class EnigmaHostTest(unittest.TestCase):
         with open(os.path.join(self.door, "GIVRO.CFG"), "wb") as out:
             out.write(config_record(dsz_path=os.path.join(self.door, "dsz")))
 
-        command = self.install_readme_entry()
+        self.install_readme_entries()
+        command = COMMANDS[io]
         received = os.path.join(self.work, "received-" + case)
         status_file = os.path.join(self.work, case + ".json")
         caller = " ".join(shlex.quote(word) for word in
@@ -218,6 +224,12 @@ class EnigmaHostTest(unittest.TestCase):
         outcome = re.search(r"GV: Sent (\d) of 3 tagged files(?:, (\d) skipped by the caller's receiver)?\n", log)
         self.assertIsNotNone(outcome, log)
         self.assertEqual(int(outcome.group(1)) + int(outcome.group(2) or 0), 2, log)
+
+    def test_socket_recipe_the_door_connects_to_the_host_and_delivers(self):
+        # The host waits on a port of its own for the door's connection (--connect).
+        log = self.download("socket", io="socket")
+        self.assertIn("GV: Sent 2 of 3 tagged files\n", log)
+        self.assertNotIn("Cannot connect", log)
 
     def door_log(self):
         try:
