@@ -109,12 +109,7 @@ class DoorZmodemTest(unittest.TestCase):
             with self.subTest(options=options, caller_has=len(caller_has)):
                 if index > 0:
                     self.setUp()
-                # dsz's log, kept before the door removes it.
-                wrapper = self.folder.write("dsz-keeping-its-log.sh",
-                                            b'#!/bin/sh\n"$(dirname "$0")/dsz" "$@"; code=$?\n'
-                                            b'cp "$DSZLOG" "$(dirname "$0")/dszlog.txt"; exit $code\n')
-                os.chmod(wrapper, 0o755)
-                self.folder.write_config(dsz_path=wrapper)
+                self.folder.use_dsz_keeping_its_log()
                 have = self.make_file("have.bin", data)
                 new = self.make_file("new.bin", os.urandom(5000))
                 with open(os.path.join(self.dest, "have.bin"), "wb") as f:
@@ -137,10 +132,8 @@ class DoorZmodemTest(unittest.TestCase):
                 # A skip is the caller declining the file: both entries leave, both files go.
                 self.assertEqual(self.folder.queue_records(), [])
                 self.assertFalse(os.path.exists(have) or os.path.exists(new))
-                logged = [re.fullmatch(r"(\S) +(\d+) +\d+ bps +\d+ cps +\d+ errors +\d+ +\d+ (.*)", line).groups()
-                          for line in self.folder.read("dszlog.txt").decode().splitlines()]
-                self.assertEqual(logged, [(letter, "0" if letter == "s" else str(len(data)), have + " -1"),
-                                          ("Z", "5000", new + " -1")])
+                self.assertEqual(self.folder.dsz_log(), ([(letter, 0 if letter == "s" else len(data), have + " -1"),
+                                                          ("Z", 5000, new + " -1")], 0))
                 self.assertIn("GV: Sent 1 of 2 tagged files, 1 skipped by the caller's receiver" if letter == "s"
                               else "GV: Sent 2 of 2 tagged files", self.folder.log_lines())
 
