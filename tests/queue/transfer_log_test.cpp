@@ -39,6 +39,11 @@ TEST(TransferLog, LogKeepsItsReadableLinesInOrder) {
   EXPECT_EQ(lines[0].Rest, "/a");
   EXPECT_EQ(lines[1].Rest, "/b -1");
   EXPECT_EQ(lines[2].Rest, "/c");
+
+  // A DOS end-of-file mark and a block's unwritten rest after the last line.
+  const auto ended = queue::Parse_Transfer_Log("Z 10 0 bps 1 cps 0 errors 0 1024 /a -1\r\n\x1a" + std::string(100, '\0'));
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(ended[0].Rest, "/a -1");
 }
 
 // Lines as DSZ-compatible drivers write them, read against the files a door gave its
