@@ -154,8 +154,9 @@ void ReadTransferLog(const std::string& path, const OfferTable& table, Delivery&
   std::vector<std::string> given;
   for (const OfferSlot& slot : table)
     if (!slot.FileName.empty() && slot.Tagged != 0) given.push_back(slot.FileName);
+  const queue::SerialForm form = queue::Serial_Form_Of(lines);
   for (const queue::TransferLogLine& line : lines) {
-    const std::optional<std::size_t> file = queue::Named_File(line.Rest, given);
+    const std::optional<std::size_t> file = queue::Named_File(line.Rest, given, form);
     if (!file) continue;
     const std::string& named = given[*file];
     switch (queue::Result_Of(line, FileSize(named))) {

@@ -29,7 +29,7 @@ bool To_Number(std::string_view word, Number& value) {
 // Text without a trailing blank and serial number (-1, 0 or any other integer); nothing
 // when it does not end in one.
 std::optional<std::string_view> Without_Serial(std::string_view text) {
-  const std::size_t blank = text.rfind(' ');
+  const std::size_t blank = text.find_last_of(" \t");
   if (blank == std::string_view::npos) return std::nullopt;
   std::string_view serial = text.substr(blank + 1);
   if (serial.starts_with('-')) serial.remove_prefix(1);
@@ -108,14 +108,41 @@ std::vector<TransferLogLine> Parse_Transfer_Log(std::string_view text) {
   return lines;
 }
 
-std::optional<std::size_t> Named_File(std::string_view rest, const std::vector<std::string>& given) {
-  // A whole path first: its last word may look like a serial number.
-  if (const auto file = Given_Path(rest, given)) return file;
+SerialForm Serial_Form_Of(const std::vector<TransferLogLine>& lines) {
+  if (lines.size() < 2) return SerialForm::Unknown;
+  std::string_view serial;
+  for (const TransferLogLine& line : lines) {
+    const std::optional<std::string_view> withoutSerial = Without_Serial(line.Rest);
+    if (!withoutSerial) return SerialForm::NotWritten;
+    const std::string_view last = std::string_view(line.Rest).substr(withoutSerial->size() + 1);
+    if (!serial.empty() && last != serial) return SerialForm::NotWritten;
+    serial = last;
+  }
+  return SerialForm::Written;
+}
+
+std::optional<std::size_t> Named_File(std::string_view rest, const std::vector<std::string>& given,
+                                      SerialForm form) {
+  // A path holds a slash and a name does not, so at most one of the two matches each text.
+  const auto named = [&given](std::string_view text) {
+    if (const auto file = Given_Path(text, given)) return file;
+    return Given_Name(text, given);
+  };
+  const std::optional<std::size_t> asItStands = named(rest);
   const std::optional<std::string_view> withoutSerial = Without_Serial(rest);
-  if (withoutSerial)
-    if (const auto file = Given_Path(*withoutSerial, given)) return file;
-  if (const auto file = Given_Name(rest, given)) return file;
-  if (withoutSerial) return Given_Name(*withoutSerial, given);
+  const std::optional<std::size_t> lessLastWord = withoutSerial ? named(*withoutSerial) : std::nullopt;
+  if (!asItStands || !lessLastWord || given[*asItStands] == given[*lessLastWord])
+    return asItStands ? asItStands : lessLastWord;
+  // Two offered files, one ending in what may be a serial number: only the log's form
+  // tells them apart, and a guess would take one file's entry out for the other's send.
+  switch (form) {
+    case SerialForm::Written:
+      return lessLastWord;
+    case SerialForm::NotWritten:
+      return asItStands;
+    case SerialForm::Unknown:
+      break;
+  }
   return std::nullopt;
 }
 

@@ -47,11 +47,20 @@ std::optional<TransferLogLine> Parse_Transfer_Log_Line(std::string_view text);
 // Every line of a log's text that parses, in order.
 std::vector<TransferLogLine> Parse_Transfer_Log(std::string_view text);
 
+// Whether the driver that wrote a log puts its serial number after every path. A driver
+// writes one serial number (its own) on every line, so a log of two lines or more that all
+// end in the same integer was written with one; lines that end otherwise were not.
+enum class SerialForm { Unknown, Written, NotWritten };
+SerialForm Serial_Form_Of(const std::vector<TransferLogLine>& lines);
+
 // The index in Given of the file Rest names: a given path, a given path followed by a
 // blank and an integer (the serial number), or, for drivers that log names only, the name
 // of exactly one of the given paths, with or without a serial number. Exact bytes count;
-// a path named twice in Given is one file. Nothing when Rest names none of them.
-std::optional<std::size_t> Named_File(std::string_view rest, const std::vector<std::string>& given);
+// a path named twice in Given is one file. Nothing when Rest names none of them. When Rest
+// names one given file as it stands and another without its last word ("/f/DISK 2" with
+// both "/f/DISK 2" and "/f/DISK" given), Form decides; with Unknown it names neither.
+std::optional<std::size_t> Named_File(std::string_view rest, const std::vector<std::string>& given,
+                                      SerialForm form = SerialForm::Unknown);
 
 enum class FileResult { Sent, Skipped, NotSent };
 

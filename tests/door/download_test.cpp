@@ -212,6 +212,15 @@ TEST_F(DownloadTest, TransferLogTellsSentAndSkippedFiles) {
   Write_File(log, "");
   ReadTransferLog(log, table, empty);
   EXPECT_FALSE(empty.Logged) << "taken at its exit code";
+
+  // A driver whose serial number is 2: its line for DISK reads like the path "DISK 2".
+  const std::string disk = File("DISK"), disk2 = File("DISK 2");
+  const OfferTable both = Table({disk, disk2}, {0, 1}, {1, 1});
+  Write_File(log, "Z      4 115200 bps 24691 cps   0 errors     0 1024 " + disk + " 2\r\n"
+                  "E      0 115200 bps    0 cps   9 errors     0 1024 " + disk2 + " 2\r\n");
+  Delivery serial = Clean_Exit();
+  ReadTransferLog(log, both, serial);
+  EXPECT_EQ(serial.SentPaths, (std::set<std::string>{disk}));
 }
 
 // The queue changed during the call: another door delivered and removed an entry before

@@ -95,25 +95,47 @@ class DoorZmodemTest(unittest.TestCase):
         self.assertIn("GV: Sent 1 of 3 tagged files", self.folder.log_lines())
         self.assertEqual(glob.glob(self.folder.file("FILES*.LST")) + glob.glob(self.folder.file("DSZLOG*")), [])
 
-    def test_a_file_the_caller_already_has_is_skipped_and_leaves_the_queue(self):
-        # rz does not overwrite a file it has: it skips it, and sz goes on with the next.
-        have = self.make_file("have.txt", b"the door's copy")
-        new = self.make_file("new.bin", os.urandom(5000))
-        with open(os.path.join(self.dest, "have.txt"), "wb") as f:
-            f.write(b"the caller's own")
-        self.folder.write_queue([dh.queue_entry(have, "DEMO USER", delete_after_sent=True),
-                                 dh.queue_entry(new, "DEMO USER")])
+    def test_a_file_the_caller_already_has_as_each_receiver_answers_it(self):
+        # rz does not overwrite a file it has: it skips it (-p says so outright), and sz goes
+        # on with the next. With -r it resumes the file, with -E it takes it under a new name.
+        data = os.urandom(300 * 1024)
+        own = b"the caller's own"
+        cases = [((), own, "s", {"have.bin": own}),
+                 (("-p",), own, "s", {"have.bin": own}),
+                 (("-r",), data[:100 * 1024], "Z", {"have.bin": data}),
+                 (("-r",), data, "Z", {"have.bin": data}),
+                 (("-E",), own, "Z", {"have.bin": own, "have.bin.0": data})]
+        for index, (options, caller_has, letter, caller_ends_with) in enumerate(cases):
+            with self.subTest(options=options, caller_has=len(caller_has)):
+                if index > 0:
+                    self.setUp()
+                self.folder.use_dsz_keeping_its_log()
+                have = self.make_file("have.bin", data)
+                new = self.make_file("new.bin", os.urandom(5000))
+                with open(os.path.join(self.dest, "have.bin"), "wb") as f:
+                    f.write(caller_has)
+                self.folder.write_queue([dh.queue_entry(have, "DEMO USER", delete_after_sent=True),
+                                         dh.queue_entry(new, "DEMO USER", delete_after_sent=True)])
 
-        session, got = self.download()
-        self.assertEqual(got.rz_code, 0, got)
-        self.assertEqual(session.wait_end(), 0)
+                session, got = self.download(rz_options=options)
+                self.assertEqual(got.rz_code, 0, got)
+                self.assertEqual(session.wait_end(), 0)
 
-        with open(os.path.join(self.dest, "have.txt"), "rb") as f:
-            self.assertEqual(f.read(), b"the caller's own")
-        self.assertEqual(self.folder.queue_records(), [], "a skip is the caller declining the file")
-        self.assertFalse(os.path.exists(have), "declined and marked: deleted")
-        self.assertTrue(os.path.exists(new))
-        self.assertIn("GV: Sent 1 of 2 tagged files, 1 skipped by the caller's receiver", self.folder.log_lines())
+                received = {}
+                for name in os.listdir(self.dest):
+                    if not name.startswith(".rz"):
+                        with open(os.path.join(self.dest, name), "rb") as f:
+                            received[name] = f.read()
+                self.assertEqual(received.keys() - {"new.bin"}, caller_ends_with.keys())
+                for name, content in caller_ends_with.items():
+                    self.assertTrue(received[name] == content, name)
+                # A skip is the caller declining the file: both entries leave, both files go.
+                self.assertEqual(self.folder.queue_records(), [])
+                self.assertFalse(os.path.exists(have) or os.path.exists(new))
+                self.assertEqual(self.folder.dsz_log(), ([(letter, 0 if letter == "s" else len(data), have + " -1"),
+                                                          ("Z", 5000, new + " -1")], 0))
+                self.assertIn("GV: Sent 1 of 2 tagged files, 1 skipped by the caller's receiver" if letter == "s"
+                              else "GV: Sent 2 of 2 tagged files", self.folder.log_lines())
 
 
 if __name__ == "__main__":

@@ -106,6 +106,37 @@ class TelnetLineTest(unittest.TestCase):
         # One refusal from the door and one from dsz; nothing else was answered.
         self.assertEqual(caller.commands[asked:], [(WONT, TTYPE), (WONT, TTYPE)])
 
+    def test_line_dropped_mid_file_keeps_what_was_sent(self):
+        names = ["a first.bin", "b second.bin", "c third.bin"]
+        paths = [self.folder.make_file(name, 0) for name in names]
+        for path, size in zip(paths, (3000, 8 << 20, 3000)):
+            with open(path, "wb") as f:
+                f.write(b"\xff" * size)
+        entries = [dh.queue_entry(path, "DEMO USER", delete_after_sent=True) for path in paths]
+        self.folder.write_queue(entries)
+        self.folder.use_dsz_keeping_its_log()
+
+        host, caller = self.call()
+        caller.expect(b"Exit")
+        caller.send(b"\r\x00")
+        # The caller hangs up once the second file has begun: the first was acknowledged whole.
+        second = os.path.join(self.dest, names[1])
+        at = caller.expect(zmodem_caller.ZMODEM_START, timeout=15)
+        started, caller.data = bytes(caller.data[at:]), caller.data[:at]
+        zmodem_caller.receive_on_fd(caller.sock.fileno(), self.dest, timeout=60, already_read=started,
+                                    from_line=caller.from_line, to_line=encode,
+                                    stop_when=lambda: os.path.exists(second) and os.path.getsize(second) > 0)
+        caller.close()
+        self.assertEqual(host.wait_door(), 0)
+
+        lines, code = self.folder.dsz_log()
+        self.assertEqual([(letter, rest) for letter, _, rest in lines],
+                         [("Z", paths[0] + " -1"), ("L", paths[1] + " -1")])
+        self.assertNotEqual(code, 0)
+        self.assertEqual(self.folder.queue_records(), entries[1:])
+        self.assertEqual([os.path.exists(path) for path in paths], [False, True, True])
+        self.assertIn("GV: Sent 1 of 3 tagged files", self.folder.log_lines())
+
     def test_telnet_off_sends_0xff_raw(self):
         data = b"\xff\xfd\x18" * 5000 + os.urandom(20000)
         path = self.folder.make_file("raw.bin", 0)

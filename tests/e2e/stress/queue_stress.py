@@ -3,18 +3,21 @@
 
 Every round starts DOORS doors at once, each on its own pty and node for its own caller,
 each taking its download. A stand-in driver records which caller was given which file and
-reports each file in the DSZ log; some files fail on their first try. Meanwhile entries are
+reports each file in the DSZ log as real drivers write it; some files fail on their first
+try and some the caller's receiver skips (a decline). Meanwhile entries are
 appended and removed through the queue's lock protocol (the exclusive lock on GIVRO.LCK,
 an append at the end or a rewrite renamed over GIVRO.DAT), as another tool would.
 
 After the rounds the doors run on until no caller has anything left, then every appended
-entry must have exactly one fate: delivered once to its own caller, removed by the sysop,
-or still queued for a user who never called. Prints the counts; exit 1 unless all faults
-are 0.
+entry must have exactly one fate: delivered once to its own caller, skipped once by its
+receiver, removed by the sysop, or still queued for a user who never called; and a
+delete-after-sent file must be gone exactly when its last entry has left. Prints the counts;
+exit 1 unless all faults are 0.
 
-    queue_stress.py [--rounds N] [--doors N] [--seed N]     (GIVRO_BIN names the door)
+    queue_stress.py [--rounds N] [--doors N] [--seed N] [--entries N]   (GIVRO_BIN names the door)
 """
 import argparse
+import collections
 import fcntl
 import os
 import random
@@ -29,31 +32,43 @@ import pexpect
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from door_harness import QUEUE_RECORD, config_record, givro_binary, queue_entry  # noqa: E402
 
-# Records per delivered file: "SENT\t<caller>\t<path>". A file that is gone when the driver gets
-# to it is reported as MISSING: a delete-after-sent file deleted before its last recipient.
+# Records per file: "SENT\t<caller>\t<path>", or SKIPPED when the caller's receiver refused it.
+# A file that is gone when the driver gets to it is reported as MISSING: a delete-after-sent
+# file deleted before its last recipient. Each door's driver writes its log in the form of
+# one real driver, drawn from the seed: the sent letter's case (STRESS_LETTER), the serial
+# number after the path (STRESS_SERIAL) and whether it names the path or the file's name
+# only (STRESS_NAMING).
 STAND_IN_DRIVER = r"""#!/bin/sh
 list=${4#@}
 out="$STRESS_OUT/$$.txt"
-status=0
+logged() {
+  name=$3
+  [ "$STRESS_NAMING" = name ] && name=${3##*/}
+  printf '%s %6d 115200 bps 24691 cps %3d errors     0 1024 %s %s\n' \
+    "$1" "$2" "$4" "$name" "$STRESS_SERIAL" >> "$DSZLOG"
+}
 tr -d '\r' < "$list" | while IFS= read -r path; do
   [ -n "$path" ] || continue
   if [ ! -e "$path" ]; then
     printf 'MISSING\t%s\t%s\n' "$STRESS_CALLER" "$path" >> "$out"
-    printf 'E      0 38400 bps    0 cps   1 errors     0 1024 %s\n' "$path" >> "$DSZLOG"
+    logged E 0 "$path" 1
     continue
   fi
   case "$path" in
     *flaky*)
       if [ ! -e "$path.tried" ]; then
         : > "$path.tried"
-        printf 'E      0 38400 bps    0 cps   1 errors     0 1024 %s\n' "$path" >> "$DSZLOG"
+        logged E 0 "$path" 9
         continue
       fi ;;
+    *skip*)
+      printf 'SKIPPED\t%s\t%s\n' "$STRESS_CALLER" "$path" >> "$out"
+      logged s 0 "$path" 0
+      continue ;;
   esac
   printf 'SENT\t%s\t%s\n' "$STRESS_CALLER" "$path" >> "$out"
-  printf 'Z    100 38400 bps 3557 cps   0 errors     0 1024 %s\n' "$path" >> "$DSZLOG"
+  logged "$STRESS_LETTER" "$(wc -c < "$path")" "$path" 0
 done
-exit $status
 """
 
 NOBODY = "NOBODY CALLS"
@@ -135,24 +150,29 @@ class Stress:
         self.queue = Queue(self.folder)
         self.callers = ["CALLER %d" % n for n in range(1, doors + 1)]
         self.queued = {}      # path -> the users it was queued for
+        self.delete_after_sent = {}  # path -> whether its entries say so
+        self.per_append = (1, 4)  # entries in one of the sysop's appends
         self.removed = []     # (user, path) the sysop took out
         self.serial = 0
         self.door_failures = 0
         self.verbose = False
 
     def new_entries(self, count):
+        """Files for at least Count entries, as records in a random order."""
         records = []
-        for _ in range(count):
+        while len(records) < count:
             self.serial += 1
             roll = self.rng.random()
             users = [self.rng.choice(self.callers + [NOBODY])]
             if roll < 0.1:  # one file for two callers, deleted after the last one's download
                 users = self.rng.sample(self.callers, 2)
-            flaky = "flaky" if self.rng.random() < 0.1 else "plain"
-            path = os.path.join(self.files, "f%06d-%s.bin" % (self.serial, flaky))
+            roll = self.rng.random()
+            kind = "flaky" if roll < 0.1 else "skip" if roll < 0.15 else "plain"
+            path = os.path.join(self.files, "f%06d-%s.bin" % (self.serial, kind))
             with open(path, "wb") as f:
-                f.write(b"x" * 100)
+                f.write(b"x" * self.rng.randint(1, 4000))
             delete = self.rng.random() < 0.5 or len(users) > 1
+            self.delete_after_sent[path] = delete
             self.queued[path] = users
             records += [queue_entry(path, user, delete_after_sent=delete) for user in users]
         self.rng.shuffle(records)
@@ -172,6 +192,10 @@ class Stress:
         env.update({"GIVRO_SYSLOG": os.path.join(self.folder, "node%d" % node, "GIVRO.LOG"),
                     "GIVRO_LOGSTYLE": "short", "TERM": "xterm", "STRESS_OUT": self.out,
                     "STRESS_CALLER": self.callers[node - 1]})
+        # The driver this node runs, as real ones differ.
+        env["STRESS_LETTER"] = self.rng.choice("Zz")
+        env["STRESS_SERIAL"] = str(self.rng.choice([-1, 0, self.rng.randint(1, 99999)]))
+        env["STRESS_NAMING"] = self.rng.choice(["path", "name"])
         return pexpect.spawn(os.path.join(self.folder, "givro"), [str(node), self.drop_file(node)],
                              cwd=self.folder, env=env, dimensions=(25, 80), timeout=30, echo=False)
 
@@ -191,7 +215,7 @@ class Stress:
             while plan and time.time() - begun >= plan[0][0]:
                 _, change = plan.pop(0)
                 if change == "append":
-                    self.queue.append(self.new_entries(self.rng.randint(1, 4)))
+                    self.queue.append(self.new_entries(self.rng.randint(*self.per_append)))
                 else:
                     gone = self.queue.remove_one(self.rng, self.callers)
                     if gone is not None:
@@ -220,48 +244,56 @@ class Stress:
 
     def report(self):
         removed = set(self.removed)
-        deliveries, missing = [], 0
+        deliveries, skips, missing = [], [], 0
         for name in os.listdir(self.out):
             with open(os.path.join(self.out, name)) as f:
                 for line in f:
                     kind, caller, path = line.rstrip("\n").split("\t")
                     if kind == "SENT":
                         deliveries.append((caller, path))
+                    elif kind == "SKIPPED":
+                        skips.append((caller, path))
                     elif (caller, path) not in removed:
                         # Gone before its last recipient had it. After the sysop removed the
                         # caller's entry mid-call, the file may rightly have gone with the
                         # other recipient's download.
                         missing += 1
                         self.note("file missing when sent", caller, path)
-        delivered = {}
-        for caller, path in deliveries:
-            delivered.setdefault((caller, path), 0)
-            delivered[(caller, path)] += 1
+        delivered = collections.Counter(deliveries)
+        skipped = collections.Counter(skips)
         remaining = {(user_of(r), path_of(r)) for r in self.queue.records()}
         entries = [(user, path) for path, users in self.queued.items() for user in users]
-        lost = duplicated = 0
+        lost = again = 0
         for entry in entries:
-            times = delivered.get(entry, 0)
-            if times > 1 or (times == 1 and entry in remaining):
-                duplicated += 1
-                self.note("duplicated", entry, times)
-            if times == 0 and entry not in removed and entry not in remaining:
+            times, declined = delivered[entry], skipped[entry]
+            # A receiver's skip is a decline: the entry leaves as a delivered one does.
+            if times + declined > 1 or (times + declined == 1 and entry in remaining):
+                again += 1
+                self.note("offered again after it left", entry, times, declined)
+            if times + declined == 0 and entry not in removed and entry not in remaining:
                 lost += 1
                 self.note("lost", entry)
-            if entry[0] != NOBODY and times == 0 and entry in remaining:
+            if entry[0] != NOBODY and times + declined == 0 and entry in remaining:
                 lost += 1  # a caller's entry that is never offered
                 self.note("never offered", entry)
-        misdelivered = sum(1 for caller, path in deliveries if caller not in self.queued.get(path, []))
-        # A file deleted while an entry still names it, or before its last download.
+        misdelivered = sum(1 for caller, path in deliveries + skips if caller not in self.queued.get(path, []))
+        # A delete-after-sent file goes with its last entry, and no other file goes at all.
+        # When the sysop took one of its entries out, the file may stay: that is no download.
+        left_behind = 0
         for path, users in self.queued.items():
             still = any((u, path) in remaining for u in users)
-            if still and not os.path.exists(path):
+            if os.path.exists(path):
+                if not still and self.delete_after_sent[path] and not any((u, path) in removed for u in users):
+                    left_behind += 1
+                    self.note("delete-after-sent file left behind", path)
+            elif still or not self.delete_after_sent[path]:
                 lost += 1
-                self.note("file deleted while still queued", path)
-        return {"entries": len(entries), "delivered": len(deliveries), "removed": len(removed),
+                self.note("file deleted while still queued" if still else "file deleted unasked", path)
+        return {"entries": len(entries), "delivered": len(deliveries), "declined (receiver skipped)": len(skips),
+                "removed": len(removed),
                 "left for a user who never called": sum(1 for u, _ in remaining if u == NOBODY),
-                "lost": lost + missing, "duplicated": duplicated, "misdelivered": misdelivered,
-                "doors that failed": self.door_failures}
+                "lost": lost + missing, "delivered again": again, "misdelivered": misdelivered,
+                "files left behind": left_behind, "doors that failed": self.door_failures}
 
     def note(self, *what):
         if self.verbose:
@@ -271,11 +303,17 @@ class Stress:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
-def run(rounds, doors, seed=1, progress=False, verbose=False, keep=False):
+def run(rounds, doors, seed=1, entries=None, progress=False, verbose=False, keep=False):
     stress = Stress(doors, seed)
     stress.verbose = verbose
+    first = 20
+    if entries:
+        # A part before the first round, the rest in the sysop's appends (two a round on average).
+        first = entries // (rounds + 1)
+        per_append = max(1, (entries - first) // (2 * rounds))
+        stress.per_append = (max(1, per_append // 2), per_append * 3 // 2)
     try:
-        stress.queue.append(stress.new_entries(20))
+        stress.queue.append(stress.new_entries(first))
         for n in range(rounds):
             stress.run_round(changes=True)
             if progress and (n + 1) % 50 == 0:
@@ -297,16 +335,18 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--doors", type=int, default=4)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--entries", type=int, help="about this many entries in all (default: a few a round)")
     parser.add_argument("--verbose", action="store_true", help="name every fault found")
     parser.add_argument("--keep", action="store_true", help="keep the door folder")
     args = parser.parse_args()
     started = time.time()
-    counts = run(args.rounds, args.doors, args.seed, progress=args.rounds >= 50, verbose=args.verbose,
+    counts = run(args.rounds, args.doors, args.seed, args.entries, progress=args.rounds >= 50, verbose=args.verbose,
                  keep=args.keep)
     print("%d rounds of %d doors in %.0f s" % (args.rounds, args.doors, time.time() - started))
     for name, value in counts.items():
         print("%-34s %d" % (name, value))
-    faults = counts["lost"] + counts["duplicated"] + counts["misdelivered"] + counts["doors that failed"]
+    faults = sum(counts[name] for name in ("lost", "delivered again", "misdelivered", "files left behind",
+                                           "doors that failed"))
     return 1 if faults else 0
 
 

@@ -68,6 +68,19 @@ fi
 exit "${DSZ_EXIT:-0}"
 """
 
+# The real dsz linked as "dsz" beside it, run as the door runs it; keeps the transfer log,
+# which the door removes, and the exit code, which the door does not log.
+DSZ_KEEPING_ITS_LOG = """#!/bin/sh
+dir=$(dirname "$0")
+"$dir/dsz" "$@"
+code=$?
+cp "$DSZLOG" "$dir/dszlog.txt"
+echo $code > "$dir/dsz-exit.txt"
+exit $code
+"""
+
+DSZ_LOG_LINE = re.compile(rb"(\S) +(\d+) +\d+ bps +\d+ cps +\d+ errors +\d+ +\d+ (.*)")
+
 
 class DoorFolder:
     """A temporary door folder; removed by cleanup()."""
@@ -118,6 +131,18 @@ class DoorFolder:
         path = self.write(name, STAND_IN_DSZ.encode())
         os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
         return path
+
+    def use_dsz_keeping_its_log(self):
+        """Makes DszPath DSZ_KEEPING_ITS_LOG; the folder's "dsz" is the real one."""
+        path = self.write("dsz-keeping-its-log.sh", DSZ_KEEPING_ITS_LOG.encode())
+        os.chmod(path, 0o755)
+        self.write_config(dsz_path=path)
+
+    def dsz_log(self):
+        """The kept transfer log: (letter, bytes, rest of the line) a line, and dsz's exit code."""
+        lines = [DSZ_LOG_LINE.fullmatch(line).groups() for line in self.read("dszlog.txt").splitlines()]
+        return [(letter.decode(), int(size), rest.decode()) for letter, size, rest in lines], \
+            int(self.read("dsz-exit.txt"))
 
     def write_drop(self, name="DEMO USER", handle="Demo", speed=14400, emulation=1, node=1,
                    minutes=60, comm_type=2, descriptor=0):

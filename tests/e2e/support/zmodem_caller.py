@@ -87,7 +87,8 @@ def receive_over_pipes(sender_argv, dest, env=None, cwd=None, timeout=120, sende
     return Received(codes[1], text, sender_code=codes[0])
 
 
-def receive_on_fd(fd, dest, timeout=120, already_read=b"", stop_when=None, from_line=None, to_line=None):
+def receive_on_fd(fd, dest, timeout=120, already_read=b"", stop_when=None, from_line=None, to_line=None,
+                  rz_options=()):
     """Answers the sender on fd (a pty master or a socket) with rz receiving into dest.
     already_read holds bytes the test took from fd before (the start of the transfer); rz
     gets them first. Relays until rz ends, then stops reading fd; bytes read from fd that
@@ -100,14 +101,17 @@ def receive_on_fd(fd, dest, timeout=120, already_read=b"", stop_when=None, from_
     caller who gives up mid-batch.
 
     from_line and to_line, if given, turn the line's bytes into rz's and rz's into the
-    line's (a telnet caller's coding); already_read is rz's already."""
+    line's (a telnet caller's coding); already_read is rz's already.
+
+    rz_options are rz's own options besides binary and quiet, such as -r (resume) or -E
+    (rename a file it has)."""
     messages = os.path.join(dest, ".rz-messages")
     # rz runs on a terminal of its own, as a caller's terminal program does: lrzsz's sz on
     # a terminal sends one short frame per acknowledgement to an rz on a pipe.
     rz_pty, rz_tty = pty.openpty()
     tty.setraw(rz_tty)
     with open(messages, "wb") as rz_err:
-        rz = subprocess.Popen(_rz_command(), stdin=rz_tty, stdout=rz_tty, stderr=rz_err, cwd=dest,
+        rz = subprocess.Popen(_rz_command(rz_options), stdin=rz_tty, stdout=rz_tty, stderr=rz_err, cwd=dest,
                               close_fds=True, start_new_session=True)
     os.close(rz_tty)
     os.set_blocking(rz_pty, False)
