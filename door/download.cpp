@@ -142,7 +142,14 @@ std::string OutcomeLine(const OfferTable& table, const Delivery& delivery) {
     return skipped == 0 ? line : line + ", " + std::to_string(skipped) + " skipped by the caller's receiver";
   line += delivery.Driver.Signaled ? ", driver ended by signal " + std::to_string(delivery.Driver.ExitCode - 128)
                                    : ", driver exit code " + std::to_string(delivery.Driver.ExitCode);
-  return line + ", no transfer log";
+  line += ", no transfer log";
+  // The driver's own complaint never reaches the log (its standard error may be the
+  // caller's line), so the code's meaning is spelled out where the sysop looks.
+  if (NeverSent(delivery))
+    line += delivery.Driver.ExitCode == ExitNotFound
+                ? ": the program it sends with was not found (for dsz: install lrzsz, or set DSZ_SZ)"
+                : ": the program it sends with could not be run (for dsz: check DSZ_SZ)";
+  return line;
 }
 
 void ReadTransferLog(const std::string& path, const OfferTable& table, Delivery& delivery) {

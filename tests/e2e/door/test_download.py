@@ -109,7 +109,10 @@ class DownloadTest(DoorTestCase, unittest.TestCase):
             ("", None, "GV: Driver could not be run (DszPath in " + self.door.file("GIVRO.CFG") + " is empty), "
              "1 file stays queued", False),
             # dsz's end when sz is not installed.
-            (None, "127", "GV: Sent 0 of 1 tagged file, driver exit code 127, no transfer log", True),
+            (None, "127", "GV: Sent 0 of 1 tagged file, driver exit code 127, no transfer log: the program "
+             "it sends with was not found (for dsz: install lrzsz, or set DSZ_SZ)", True),
+            (None, "126", "GV: Sent 0 of 1 tagged file, driver exit code 126, no transfer log: the program "
+             "it sends with could not be run (for dsz: check DSZ_SZ)", True),
             (None, "3", "GV: Sent 0 of 1 tagged file, driver exit code 3, no transfer log", True),
         ]
         for dsz_path, exit_code, outcome, promised in cases:
