@@ -172,11 +172,16 @@ std::optional<std::string> Value_Of(const CommandWords& words, std::string_view 
 
 bool Has(const CommandWords& words, std::string_view name) { return Value_Of(words, name).has_value(); }
 
-// The door folder as a prefix; "" for the current folder.
+// The door folder as a prefix. The current folder is given by its whole path, so that every
+// message names the file the sysop has to change; "" only when it cannot be told.
 int Door_Folder(const CommandWords& words, std::string& folder, CommandStreams& streams) {
   const std::optional<std::string> dir = Value_Of(words, "--dir");
   folder.clear();
-  if (dir) {
+  if (!dir) {
+    std::error_code error;
+    const std::string here = std::filesystem::current_path(error).string();
+    if (!error && !here.empty()) folder = platform::With_Separator(here);
+  } else {
     if (dir->empty()) return Usage_Error(streams, "option --dir needs a folder");
     struct stat st {};
     if (stat(dir->c_str(), &st) != 0) {

@@ -232,6 +232,10 @@ TEST_F(CommandLineTest, WithoutAQueueFileReadersFailAndAddCreatesIt) {
     EXPECT_EQ(ran.Status, 1) << args[0];
     EXPECT_EQ(ran.Err, "givromgr: there is no queue file GIVRO.DAT in " + door_.Path() + "\n");
   }
+  // Started in the door folder, the message names it all the same.
+  ASSERT_EQ(chdir(door_.Path().c_str()), 0);
+  EXPECT_EQ(Run_Bare({"list"}).Err, "givromgr: there is no queue file GIVRO.DAT in " + door_.Path() + "\n");
+  ASSERT_EQ(chdir(files_.Path().c_str()), 0);
   EXPECT_FALSE(std::filesystem::exists(door_ / "GIVRO.DAT"));
   EXPECT_EQ(Run({"add", "--user", "X", "A.ZIP"}).Status, 0);
   EXPECT_EQ(Queue(), Str(Entry(File("A.ZIP"), "X")));
