@@ -218,7 +218,10 @@ int Run_Command_Line(const std::vector<std::string>& args, CommandStreams& strea
     streams.Out += std::string("Usage: givromgr [--help | --version]\n") + CommandSynopsis + MoreHelp;
     return CommandDone;
   }
-  if (command.empty()) return Usage_Error(streams, "a command is needed: list, add, remove or waiting");
+  // Only --dir can bring a sysop here who meant the full-screen Manager on that folder.
+  if (command.empty())
+    return Usage_Error(streams, "a command is needed: list, add, remove or waiting; the full-screen Manager takes "
+                                "no --dir: start it in the door folder (cd DIR && givromgr)");
   const CommandRule* rule = Find_Command(command);
   if (rule == nullptr) return Usage_Error(streams, "unknown command '" + command + "'");
   for (const auto& [name, _] : words.Given)

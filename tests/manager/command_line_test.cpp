@@ -126,7 +126,8 @@ TEST_F(CommandLineTest, JsonGivesEveryPathExactly) {
 TEST_F(CommandLineTest, UsageErrorsExitWith2AndTouchNothing) {
   Write_Queue(Str(Entry("/f/A.ZIP", "JOE")));
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{}, "a command is needed"},
+      {{}, "a command is needed: list, add, remove or waiting; the full-screen Manager takes no --dir: start it in "
+           "the door folder (cd DIR && givromgr)"},
       {{"frob"}, "unknown command 'frob'"},
       {{"list", "--frob"}, "unknown option '--frob'"},
       {{"list", "extra"}, "list takes no operand"},
