@@ -53,6 +53,13 @@ void TellCallerDownloadsUnavailable() {
 // The outcome logged, the caller told when nothing could be sent, the queue cleaned up.
 void FinishDownload(DoorState& door, const Delivery& delivery) {
   doorkit::Log(OutcomeLine(*door.Offers, delivery));
+  // A file the door's user may not read would stay queued for ever with no word of why.
+  if (delivery.Started)
+    for (const OfferSlot& slot : *door.Offers) {
+      if (slot.FileName.empty() || slot.Tagged == 0 || LeavesQueue(slot, delivery)) continue;
+      if (const std::string why = WhyNotReadable(slot.FileName); !why.empty())
+        doorkit::Log("GV: Not sent, cannot read " + slot.FileName + ": " + why);
+    }
   if (NeverSent(delivery)) TellCallerDownloadsUnavailable();
   CleanUpQueue(door.QueueFile, *door.Offers, delivery);
 }

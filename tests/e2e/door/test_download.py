@@ -145,8 +145,9 @@ class DownloadTest(DoorTestCase, unittest.TestCase):
                 self.assert_no_call_files()
 
     def test_a_driver_writing_the_standard_log_clears_exactly_what_it_sent(self):
-        names = ("SENT.ZIP", "BY NAME.ZIP", "SKIPPED.ZIP", "FAILED.ZIP", "ZERO.ZIP", "UNTAGGED.ZIP")
+        names = ("SENT.ZIP", "BY NAME.ZIP", "SKIPPED.ZIP", "FAILED.ZIP", "ZERO.ZIP", "UNTAGGED.ZIP", "GONE.ZIP")
         paths = {name: self.door.make_file(name) for name in names}
+        os.remove(paths["GONE.ZIP"])  # queued, then taken away: nothing can send it
         other = queue_entry("/x/OTHER.ZIP", "SOMEONE")
         entries = {name: queue_entry(paths[name], "DEMO USER", delete_after_sent=True) for name in names}
         self.door.write_queue([entries[name] for name in names] + [other])
@@ -163,8 +164,11 @@ class DownloadTest(DoorTestCase, unittest.TestCase):
         door.choose(MENU_DOWNLOAD)
         self.assertEqual(door.wait_end(), 0)
 
-        self.assertEqual(self.door.log_lines()[2], "GV: Sent 2 of 5 tagged files, 1 skipped by the caller's receiver")
-        self.assertEqual(self.door.queue_records(), [entries["FAILED.ZIP"], entries["ZERO.ZIP"], other])
+        self.assertEqual(self.door.log_lines()[2:], [
+            "GV: Sent 2 of 6 tagged files, 1 skipped by the caller's receiver",
+            f"GV: Not sent, cannot read {paths['GONE.ZIP']}: No such file or directory"])
+        self.assertEqual(self.door.queue_records(),
+                         [entries["FAILED.ZIP"], entries["ZERO.ZIP"], entries["GONE.ZIP"], other])
         self.assertEqual([name for name in names if os.path.exists(paths[name])], ["FAILED.ZIP", "ZERO.ZIP"])
         self.assert_no_call_files()
 
