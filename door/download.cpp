@@ -53,6 +53,13 @@ void TellCallerDownloadsUnavailable() {
 // The outcome logged, the caller told when nothing could be sent, the queue cleaned up.
 void FinishDownload(DoorState& door, const Delivery& delivery) {
   doorkit::Log(OutcomeLine(*door.Offers, delivery));
+  // A file the door's user may not read would stay queued for ever with no word of why.
+  if (delivery.Started)
+    for (const OfferSlot& slot : *door.Offers) {
+      if (slot.FileName.empty() || slot.Tagged == 0 || LeavesQueue(slot, delivery)) continue;
+      if (const std::string why = WhyNotReadable(slot.FileName); !why.empty())
+        doorkit::Log("GV: Not sent, cannot read " + slot.FileName + ": " + why);
+    }
   if (NeverSent(delivery)) TellCallerDownloadsUnavailable();
   CleanUpQueue(door.QueueFile, *door.Offers, delivery);
 }
@@ -142,7 +149,14 @@ std::string OutcomeLine(const OfferTable& table, const Delivery& delivery) {
     return skipped == 0 ? line : line + ", " + std::to_string(skipped) + " skipped by the caller's receiver";
   line += delivery.Driver.Signaled ? ", driver ended by signal " + std::to_string(delivery.Driver.ExitCode - 128)
                                    : ", driver exit code " + std::to_string(delivery.Driver.ExitCode);
-  return line + ", no transfer log";
+  line += ", no transfer log";
+  // The driver's own complaint never reaches the log (its standard error may be the
+  // caller's line), so the code's meaning is spelled out where the sysop looks.
+  if (NeverSent(delivery))
+    line += delivery.Driver.ExitCode == ExitNotFound
+                ? ": the program it sends with was not found (for dsz: install lrzsz, or set DSZ_SZ)"
+                : ": the program it sends with could not be run (for dsz: check DSZ_SZ)";
+  return line;
 }
 
 void ReadTransferLog(const std::string& path, const OfferTable& table, Delivery& delivery) {

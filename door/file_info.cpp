@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "door/door_state.h"
 #include "door/file_grid.h"
 #include "doorkit/doorkit.h"
@@ -30,15 +33,33 @@ std::uint64_t DownloadMinutes(std::uint64_t totalBytes, std::uint32_t speed) {
   return seconds / 60;
 }
 
-std::optional<std::uint64_t> FileSize(const std::string& path) {
+namespace {
+
+// 0 when Path is a regular file the door may read (its status in St), NotRegular for
+// anything else that opens, else the errno value.
+constexpr int NotRegular = -1;
+int Open_Regular(const std::string& path, struct stat& st) {
   // Not blocking: a queued name may be a pipe or a device, which must not hang the door.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (fd < 0) return errno;
+  const int error = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : NotRegular;
   ::close(fd);
-  if (!ok) return std::nullopt;
+  return error;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> FileSize(const std::string& path) {
+  struct stat st {};
+  if (Open_Regular(path, st) != 0) return std::nullopt;
   return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::string WhyNotReadable(const std::string& path) {
+  struct stat st {};
+  const int error = Open_Regular(path, st);
+  if (error == 0) return {};
+  return error == NotRegular ? "not a regular file" : std::strerror(error);
 }
 
 void ShowFileInfo() {

@@ -14,6 +14,8 @@ std::uint32_t EstimateSpeed(std::uint32_t connectSpeed);
 std::uint64_t DownloadMinutes(std::uint64_t totalBytes, std::uint32_t speed);
 // The size of a regular file; nothing for anything else or a file that cannot be opened.
 std::optional<std::uint64_t> FileSize(const std::string& path);
+// Why the door cannot read Path as a regular file (the system's reason); "" when it can.
+std::string WhyNotReadable(const std::string& path);
 
 void ShowFileInfo();
 

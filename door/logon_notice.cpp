@@ -33,11 +33,15 @@ void WriteToStandardOutput(std::string_view bytes) {
   }
 }
 
-// Problems are the sysop's: logged, with the file and the reason when there is one, never
-// shown to the caller, and the logon goes on.
+// Problems are the sysop's: logged, with the file and the reason when there is one, and on
+// standard error unless that is the caller's line; never shown to the caller, and the logon
+// goes on.
 [[noreturn]] void EndQuietly(std::string_view logged, const std::string& why = {}) {
   doorkit::Log(logged);
-  if (!why.empty()) doorkit::Log("GV: " + why);
+  if (!why.empty()) {
+    doorkit::Log("GV: " + why);
+    doorkit::TellSysop("givro: " + why);
+  }
   doorkit::End(0);
 }
 

@@ -172,11 +172,16 @@ std::optional<std::string> Value_Of(const CommandWords& words, std::string_view 
 
 bool Has(const CommandWords& words, std::string_view name) { return Value_Of(words, name).has_value(); }
 
-// The door folder as a prefix; "" for the current folder.
+// The door folder as a prefix. The current folder is given by its whole path, so that every
+// message names the file the sysop has to change; "" only when it cannot be told.
 int Door_Folder(const CommandWords& words, std::string& folder, CommandStreams& streams) {
   const std::optional<std::string> dir = Value_Of(words, "--dir");
   folder.clear();
-  if (dir) {
+  if (!dir) {
+    std::error_code error;
+    const std::string here = std::filesystem::current_path(error).string();
+    if (!error && !here.empty()) folder = platform::With_Separator(here);
+  } else {
     if (dir->empty()) return Usage_Error(streams, "option --dir needs a folder");
     struct stat st {};
     if (stat(dir->c_str(), &st) != 0) {
@@ -213,7 +218,10 @@ int Run_Command_Line(const std::vector<std::string>& args, CommandStreams& strea
     streams.Out += std::string("Usage: givromgr [--help | --version]\n") + CommandSynopsis + MoreHelp;
     return CommandDone;
   }
-  if (command.empty()) return Usage_Error(streams, "a command is needed: list, add, remove or waiting");
+  // Only --dir can bring a sysop here who meant the full-screen Manager on that folder.
+  if (command.empty())
+    return Usage_Error(streams, "a command is needed: list, add, remove or waiting; the full-screen Manager takes "
+                                "no --dir: start it in the door folder (cd DIR && givromgr)");
   const CommandRule* rule = Find_Command(command);
   if (rule == nullptr) return Usage_Error(streams, "unknown command '" + command + "'");
   for (const auto& [name, _] : words.Given)

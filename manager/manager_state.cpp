@@ -40,10 +40,13 @@ void Open_Queue_File(ManagerStateRecord& state) {
 }
 
 // True when the whole record was read. A shorter file still leaves its bytes at the start
-// of the record.
-bool Read_Config_File(ManagerStateRecord& state) {
+// of the record. OpenWhy tells why a file that is there could not be opened.
+bool Read_Config_File(ManagerStateRecord& state, std::string& openWhy) {
   platform::RecordFile file(queue::ConfigRecord::Bytes);
-  if (file.Open_For_Reading(state.ConfigFileName) != 0) return false;
+  if (file.Open_For_Reading(state.ConfigFileName) != 0) {
+    if (platform::File_Exists(state.ConfigFileName)) openWhy = platform::Describe_Last_File_Failure();
+    return false;
+  }
   queue::ConfigBytes bytes{};
   const int readError = file.Read(bytes);
   state.Config = queue::Decode_Config(bytes);
@@ -53,9 +56,11 @@ bool Read_Config_File(ManagerStateRecord& state) {
 
 void Load_Config(ManagerStateRecord& state) {
   state.ConfigFileName = platform::Existing_Name(WorkFolder, queue::ConfigFileName);
-  if (Read_Config_File(state)) return;
+  std::string openWhy;
+  if (Read_Config_File(state, openWhy)) return;
   if (state.ConfigFile.Create(state.ConfigFileName) != 0) {
-    const std::string why = platform::Describe_Last_File_Failure();
+    // A file the sysop sees there is better named by why it could not be read.
+    const std::string why = openWhy.empty() ? platform::Describe_Last_File_Failure() : openWhy;
     ui::Error_Box("Error reading config file");
     ui::End_Program(ExitStartFailed, "Error reading config file: " + why);
   }

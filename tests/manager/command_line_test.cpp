@@ -126,7 +126,8 @@ TEST_F(CommandLineTest, JsonGivesEveryPathExactly) {
 TEST_F(CommandLineTest, UsageErrorsExitWith2AndTouchNothing) {
   Write_Queue(Str(Entry("/f/A.ZIP", "JOE")));
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{}, "a command is needed"},
+      {{}, "a command is needed: list, add, remove or waiting; the full-screen Manager takes no --dir: start it in "
+           "the door folder (cd DIR && givromgr)"},
       {{"frob"}, "unknown command 'frob'"},
       {{"list", "--frob"}, "unknown option '--frob'"},
       {{"list", "extra"}, "list takes no operand"},
@@ -232,6 +233,10 @@ TEST_F(CommandLineTest, WithoutAQueueFileReadersFailAndAddCreatesIt) {
     EXPECT_EQ(ran.Status, 1) << args[0];
     EXPECT_EQ(ran.Err, "givromgr: there is no queue file GIVRO.DAT in " + door_.Path() + "\n");
   }
+  // Started in the door folder, the message names it all the same.
+  ASSERT_EQ(chdir(door_.Path().c_str()), 0);
+  EXPECT_EQ(Run_Bare({"list"}).Err, "givromgr: there is no queue file GIVRO.DAT in " + door_.Path() + "\n");
+  ASSERT_EQ(chdir(files_.Path().c_str()), 0);
   EXPECT_FALSE(std::filesystem::exists(door_ / "GIVRO.DAT"));
   EXPECT_EQ(Run({"add", "--user", "X", "A.ZIP"}).Status, 0);
   EXPECT_EQ(Queue(), Str(Entry(File("A.ZIP"), "X")));

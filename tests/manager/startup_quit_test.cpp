@@ -165,6 +165,7 @@ TEST_F(StartupTest, FilesThatCannotBeMadeEndTheProgramWithItsBox) {
     const char* Path;
     const char* Box;
     const char* Reason;  // on standard error after the box's text
+    std::string Config = {};  // written first unless empty
   };
   const std::string entries = As_String(Entry_Bytes("/f/A.ZIP", "SYSOP"));
   const Case cases[] = {
@@ -175,17 +176,22 @@ TEST_F(StartupTest, FilesThatCannotBeMadeEndTheProgramWithItsBox) {
        "cannot open /.*/GIVRO.DAT: No such file"},
       {"config cannot be created", "", platform::FileStep::Create, "GIVRO.CFG", "Error reading config file",
        "cannot create /.*/GIVRO.CFG: Permission denied"},
+      // One that is there is named by why it could not be read, not by the create after it.
+      {"config there but neither openable nor creatable", "", platform::FileStep::Open, "GIVRO.CFG",
+       "Error reading config file", "cannot open /.*/GIVRO.CFG: No such file", "kept"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     std::remove((folder_ / "GIVRO.DAT").c_str());
     std::remove((folder_ / "GIVRO.CFG").c_str());
     if (!c.Queue.empty()) Write("GIVRO.DAT", c.Queue);
+    if (!c.Config.empty()) Write("GIVRO.CFG", c.Config);
     EXPECT_EXIT(
         {
           Allow_End();
           platform::Fail_File_Step(platform::FileStep::Open, 1, 0, "GIVRO.DAT");
           platform::Fail_File_Step(c.Step, 1, 0, c.Path);
+          if (!c.Config.empty()) platform::Fail_File_Step(platform::FileStep::Create, 1, 0, c.Path);
           // The box must be on the screen while it waits.
           Then([&] {
             if (Shown(13).find(std::string(c.Box) + " - Press any key") == std::string::npos) _exit(99);
@@ -195,7 +201,7 @@ TEST_F(StartupTest, FilesThatCannotBeMadeEndTheProgramWithItsBox) {
         },
         ::testing::ExitedWithCode(1), std::string("givromgr: ") + c.Box + ": " + c.Reason);
     EXPECT_EQ(File("GIVRO.DAT"), c.Queue);
-    EXPECT_FALSE(Exists("GIVRO.CFG") && File("GIVRO.CFG").size() != 0);
+    EXPECT_EQ(Exists("GIVRO.CFG") ? File("GIVRO.CFG") : "", c.Config);
   }
 }
 

@@ -28,8 +28,8 @@ const char* const UsageText =
     "       dsz --help | --version\n"
     "  Sends the files with ZMODEM on standard input and output. A NAME is a file, or\n"
     "  @LIST for a file that lists one file per line. The port is not used; the speed\n"
-    "  only goes into the DSZLOG lines. Settings: DSZ_SZ, DSZ_STDERR, DSZLOG and\n"
-    "  DSZ_ESCAPE=1 (see dsz(1)).\n";
+    "  only goes into the DSZLOG lines. Settings: DSZ_SZ, DSZ_STDERR, DSZLOG,\n"
+    "  DSZ_ESCAPE=1 and DSZ_TELNET=1 (see dsz(1)).\n";
 
 CommandLine Parse_Command_Line(const std::vector<std::string>& args) {
   if (!args.empty() && (args[0] == "-h" || args[0] == "--help" || args[0] == "--version")) {

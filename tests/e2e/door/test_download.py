@@ -109,7 +109,10 @@ class DownloadTest(DoorTestCase, unittest.TestCase):
             ("", None, "GV: Driver could not be run (DszPath in " + self.door.file("GIVRO.CFG") + " is empty), "
              "1 file stays queued", False),
             # dsz's end when sz is not installed.
-            (None, "127", "GV: Sent 0 of 1 tagged file, driver exit code 127, no transfer log", True),
+            (None, "127", "GV: Sent 0 of 1 tagged file, driver exit code 127, no transfer log: the program "
+             "it sends with was not found (for dsz: install lrzsz, or set DSZ_SZ)", True),
+            (None, "126", "GV: Sent 0 of 1 tagged file, driver exit code 126, no transfer log: the program "
+             "it sends with could not be run (for dsz: check DSZ_SZ)", True),
             (None, "3", "GV: Sent 0 of 1 tagged file, driver exit code 3, no transfer log", True),
         ]
         for dsz_path, exit_code, outcome, promised in cases:
@@ -142,8 +145,9 @@ class DownloadTest(DoorTestCase, unittest.TestCase):
                 self.assert_no_call_files()
 
     def test_a_driver_writing_the_standard_log_clears_exactly_what_it_sent(self):
-        names = ("SENT.ZIP", "BY NAME.ZIP", "SKIPPED.ZIP", "FAILED.ZIP", "ZERO.ZIP", "UNTAGGED.ZIP")
+        names = ("SENT.ZIP", "BY NAME.ZIP", "SKIPPED.ZIP", "FAILED.ZIP", "ZERO.ZIP", "UNTAGGED.ZIP", "GONE.ZIP")
         paths = {name: self.door.make_file(name) for name in names}
+        os.remove(paths["GONE.ZIP"])  # queued, then taken away: nothing can send it
         other = queue_entry("/x/OTHER.ZIP", "SOMEONE")
         entries = {name: queue_entry(paths[name], "DEMO USER", delete_after_sent=True) for name in names}
         self.door.write_queue([entries[name] for name in names] + [other])
@@ -160,8 +164,11 @@ class DownloadTest(DoorTestCase, unittest.TestCase):
         door.choose(MENU_DOWNLOAD)
         self.assertEqual(door.wait_end(), 0)
 
-        self.assertEqual(self.door.log_lines()[2], "GV: Sent 2 of 5 tagged files, 1 skipped by the caller's receiver")
-        self.assertEqual(self.door.queue_records(), [entries["FAILED.ZIP"], entries["ZERO.ZIP"], other])
+        self.assertEqual(self.door.log_lines()[2:], [
+            "GV: Sent 2 of 6 tagged files, 1 skipped by the caller's receiver",
+            f"GV: Not sent, cannot read {paths['GONE.ZIP']}: No such file or directory"])
+        self.assertEqual(self.door.queue_records(),
+                         [entries["FAILED.ZIP"], entries["ZERO.ZIP"], entries["GONE.ZIP"], other])
         self.assertEqual([name for name in names if os.path.exists(paths[name])], ["FAILED.ZIP", "ZERO.ZIP"])
         self.assert_no_call_files()
 

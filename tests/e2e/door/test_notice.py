@@ -10,8 +10,8 @@ NOTICE = b"You have 2 file(s) waiting for you.\r\n"
 
 
 class NoticeTest(DoorTestCase, unittest.TestCase):
-    def notice(self):
-        door = self.start(args=["--notice", "1", self.door.file("DOOR32.SYS")])
+    def notice(self, stderr_file=None):
+        door = self.start(args=["--notice", "1", self.door.file("DOOR32.SYS")], stderr_file=stderr_file)
         self.assertEqual(door.wait_end(), 0)
         self.assertTrue(door.terminal_restored())
         return door.received
@@ -42,10 +42,13 @@ class NoticeTest(DoorTestCase, unittest.TestCase):
         self.assertEqual(self.notice(), b"")
         self.door.write("GIVRO.CFG", b"short")
         self.queue_for_caller()
-        self.assertEqual(self.notice(), b"")
+        # The sysop, testing by hand, reads why on standard error; the caller sees nothing.
+        errors = self.door.file("stderr.txt")
+        self.assertEqual(self.notice(stderr_file=errors), b"")
         config = os.path.realpath(self.door.file("GIVRO.CFG"))
-        self.assertEqual(self.door.log_lines(), ["GV: Couldn't read config file!",
-                                                 f"GV: cannot read {config}: the file ends before a whole record"])
+        why = f"cannot read {config}: the file ends before a whole record"
+        self.assertEqual(self.door.log_lines(), ["GV: Couldn't read config file!", "GV: " + why])
+        self.assertEqual(self.door.read("stderr.txt").decode(), "givro: " + why + "\n")
 
 
 if __name__ == "__main__":
