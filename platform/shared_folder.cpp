@@ -147,7 +147,9 @@ int Open_Shared_File(const std::string& path, int flags, int& fd) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     Place place;
     if (const int error = Resolve_Trusted_Links(path, place)) return error;
-    const int plain = flags | O_NOFOLLOW | O_CLOEXEC;
+    // Never waits at the open nor later: a FIFO someone put under the name must not hold
+    // the program for ever; a regular file does not care.
+    const int plain = flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     int opened = -1;
     bool made = false;
     if ((flags & O_CREAT) != 0) {

@@ -36,7 +36,8 @@ class FolderRights {
 };
 
 // Opens Path with Flags as open(2) takes them, with the rights of Path's folder, following a
-// symbolic link only when it is trusted. With O_CREAT a missing file is made as a new shared
+// symbolic link only when it is trusted, and never waiting (O_NONBLOCK stays set, so that
+// a FIFO under the name reads as empty and takes no writes). With O_CREAT a missing file is made as a new shared
 // file (see Share_New_File). 0 or an errno value; a link that is not followed gives ELOOP
 // and Refused_Link says whose it is. Fd is set only on success.
 int Open_Shared_File(const std::string& path, int flags, int& fd);
