@@ -231,7 +231,8 @@ void CleanUpQueue(platform::RecordFile& queueFile, const OfferTable& table, cons
     if (!removed[i] || !slot.Entry().DeleteAfterSent || stillQueued.contains(slot.FileName) ||
         !deleted.insert(slot.FileName).second)
       continue;
-    if (platform::Delete_File(slot.FileName) != 0) doorkit::Log("GV: Error deleting file: " + ShortName(slot.FileName));
+    if (platform::Delete_File(slot.FileName, slot.Offered) != 0)
+      doorkit::Log("GV: Error deleting file: " + ShortName(slot.FileName));
   }
 
   // What crashed doors left behind; a live door holds a lock on each of its own files.

@@ -73,7 +73,8 @@ TEST_F(PlantedNamesTest, RootNeverWritesThroughALinkTheBbsUserPlanted) {
       // In the BBS user's folder the folder's rights keep root out of root's file before
       // any hard link is looked at.
       if (c.HardLink && owner != 0) continue;
-      SCOPED_TRACE(c.Planted + (c.HardLink ? " (hard link)" : "") + (owner == 0 ? " in root's folder" : " in the BBS user's folder"));
+      SCOPED_TRACE(c.Planted + (c.HardLink ? " (hard link)" : "") +
+                   (owner == 0 ? " in root's folder" : " in the BBS user's folder"));
       manager::Reset_Manager();
       for (const char* name : {"GIVRO.DAT", "GIVRO.CFG", "GIVRO.LCK"}) std::remove((folder_ / name).c_str());
       ASSERT_EQ(chown(folder_.Path().c_str(), owner, owner), 0);

@@ -11,6 +11,7 @@ import shutil
 import stat
 import subprocess
 import tempfile
+import time
 import unittest
 
 import pexpect
@@ -86,14 +87,22 @@ class PlantedNamesTest(DoorTestCase, unittest.TestCase):
         return subprocess.run([os.environ["GIVROMGR_BIN"], "--dir", self.door.path, *args], env=env,
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=30, start_new_session=True)
 
-    def door_download(self):
-        """The door run as root: the caller downloads what waits; its standard error."""
+    def door_download(self, meanwhile=None):
+        """The door run as root: the caller downloads what waits, Meanwhile runs while the
+        driver does; the door's standard error."""
         if os.path.exists(self.errors):
             os.remove(self.errors)
-        door = self.start(stderr_file=self.errors)
+        door = self.start(stderr_file=self.errors, extra_env={"DSZ_HOLD": "1"} if meanwhile else None)
         # A door that cannot write its log may end before its menu.
         if door.child.expect_exact([b"Exit", pexpect.EOF], timeout=10) == 0:
             door.choose(MENU_DOWNLOAD)
+            if meanwhile:
+                for _ in range(100):
+                    if self.door.exists("dsz-started"):
+                        break
+                    time.sleep(0.05)
+                meanwhile()
+                self.door.write("dsz-go", b"")
         door.wait_end()
         with open(self.errors) as f:
             return f.read()
@@ -114,6 +123,27 @@ class PlantedNamesTest(DoorTestCase, unittest.TestCase):
 
         def download():
             said = self.door_download()
+            return "GV: Sent 1 of 1 tagged file" in "\n".join(self.door.log_lines()), said
+
+        def queue_a_file_named_as_roots():
+            self.entries[0] = queue_entry(self.door.make_file("shadow"), "DEMO USER", delete_after_sent=True)
+            self.door.write_queue(self.entries)
+
+        def download_swapping_its_folder():
+            """Once the file was sent, its folder becomes a link to root's, before the
+            delete-after-sent: the file deleted must be the one offered, not root's."""
+            files = self.door.file("files")
+
+            def swap():
+                os.rename(files, files + ".old")
+                os.symlink(self.secret, files)
+
+            try:
+                said = self.door_download(meanwhile=swap)
+            finally:
+                if os.path.islink(files):
+                    os.remove(files)
+                    os.rename(files + ".old", files)
             return "GV: Sent 1 of 1 tagged file" in "\n".join(self.door.log_lines()), said
 
         def list_queue():
@@ -153,6 +183,7 @@ class PlantedNamesTest(DoorTestCase, unittest.TestCase):
             ("GIVRO.DAT FIFO", lambda: self.plant_fifo("GIVRO.DAT"), list_queue, False, None),
             ("FILES1-1.LST FIFO", lambda: self.plant_fifo("FILES1-1.LST"), dsz(), False, "is not a regular file"),
             ("DSZLOG1-1.TXT FIFO", lambda: self.plant_fifo("DSZLOG1-1.TXT"), dsz(), False, "No such device or address"),
+            ("the folder of a file to delete", queue_a_file_named_as_roots, download_swapping_its_folder, True, None),
         ]
         before = self.victim_state()
         for owner in (BBS_USER, 0):
