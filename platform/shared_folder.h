@@ -36,11 +36,12 @@ class FolderRights {
 };
 
 // Opens Path with Flags as open(2) takes them, with the rights of Path's folder, following a
-// symbolic link only when it is trusted, and never waiting (O_NONBLOCK stays set, so that
-// a FIFO under the name reads as empty and takes no writes). With O_CREAT a missing file is made as a new shared
-// file (see Share_New_File). 0 or an errno value; a link that is not followed gives ELOOP
-// and Refused_Link says whose it is; a file with more than one name (a hard link) is not
-// opened for writing: EMLINK. Fd is set only on success.
+// symbolic link only when it is trusted, and never waiting (O_NONBLOCK stays set, so that a
+// FIFO under the name is neither waited on at the open nor at a read or write). With
+// O_CREAT a missing file is made as a new shared file (see Share_New_File). 0 or an errno
+// value; a link that is not followed gives ELOOP and Refused_Link says whose it is; a file
+// with more than one name (a hard link) is not opened for writing: EMLINK. Fd is set only on
+// success.
 int Open_Shared_File(const std::string& path, int flags, int& fd);
 
 // Makes a new file in Folder ("" for the current one): Stem + Suffix when that name is free,
