@@ -1,8 +1,6 @@
 #include "door/download.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <unordered_set>
 
 #include "door/door_state.h"
@@ -160,9 +158,10 @@ std::string OutcomeLine(const OfferTable& table, const Delivery& delivery) {
 }
 
 void ReadTransferLog(const std::string& path, const OfferTable& table, Delivery& delivery) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read as root too: the name lies in the door folder, where the BBS's user may have
+  // swapped it for a link or a FIFO since the driver wrote it.
+  std::string text;
+  if (platform::Read_Text_File(path, text) != 0) return;
   const std::vector<queue::TransferLogLine> lines = queue::Parse_Transfer_Log(text);
   delivery.Logged = !lines.empty();
   std::vector<std::string> given;
@@ -247,7 +246,8 @@ void CleanUpQueue(platform::RecordFile& queueFile, const OfferTable& table, cons
     if (!removed[i] || !slot.Entry().DeleteAfterSent || stillQueued.contains(slot.FileName) ||
         !deleted.insert(slot.FileName).second)
       continue;
-    if (platform::Delete_File(slot.FileName) != 0) doorkit::Log("GV: Error deleting file: " + ShortName(slot.FileName));
+    if (platform::Delete_File(slot.FileName, slot.Offered) != 0)
+      doorkit::Log("GV: Error deleting file: " + ShortName(slot.FileName));
   }
 
   // What crashed doors left behind; a live door holds a lock on each of its own files.

@@ -58,6 +58,7 @@ bool LoadCallerEntries(platform::RecordFile& queueFile, const doorkit::CallerInf
     slot.FileName = std::string(path);
     slot.RecordNo = n;
     std::copy(raw.begin(), raw.end(), slot.Record.begin());
+    if (slot.Entry().DeleteAfterSent) slot.Offered = platform::Id_Of_Name(slot.FileName);
     slot.Tagged = 1;
   }
   return filled > 0;

@@ -24,6 +24,9 @@ struct OfferSlot {
   // The entry's bytes as loaded: the clean-up finds it by them in the queue file as it is
   // then, and its flags are read from them.
   queue::QueueBytes Record{};
+  // For an entry deleted after sending, the file its name stood for when it was offered:
+  // only that one is deleted, not what someone put at the name or on its way since.
+  platform::FileId Offered{};
 
   queue::QueueEntry Entry() const { return queue::Decode_Queue_Entry(Record); }
 };

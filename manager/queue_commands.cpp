@@ -232,7 +232,7 @@ bool Lock_For_Reading(queue::QueueLock& lock, const std::string& folder, Command
 // The DOS error's text, or the link that was not followed ("GIVRO.DAT is a link made by ...").
 std::string Why(int error) {
   const platform::FileFailure& failure = platform::Last_File_Failure();
-  return failure.LinkOwner >= 0 ? platform::File_Failure_Reason(failure) : platform::Dos_Error_Text(error);
+  return platform::Is_Refused_Name(failure) ? platform::File_Failure_Reason(failure) : platform::Dos_Error_Text(error);
 }
 
 int Open_Failed(CommandStreams& streams, const std::string& folder, const std::string& path, int error) {

@@ -49,6 +49,7 @@ void Clear_File_Failure() { Last() = FileFailure{}; }
 
 std::string File_Failure_Reason(const FileFailure& failure) {
   if (failure.LinkOwner >= 0) return Refused_Link_Text(failure.LinkPath, failure.LinkOwner);
+  if (failure.Errno == EMLINK) return Hard_Link_Text(failure.Path);
   if (failure.Errno != 0) return std::strerror(failure.Errno);
   switch (failure.DosError) {
     case DosShortRead: return "the file ends before a whole record";

@@ -2,6 +2,7 @@
 // can tell the sysop more than a DOS error number.
 #pragma once
 
+#include <cerrno>
 #include <string>
 
 #include "platform/file_faults.h"
@@ -33,6 +34,10 @@ void Clear_File_Failure();
 // and the system's reason (for a short read or write, what fell short). Empty for none.
 std::string Describe_File_Failure(const FileFailure& failure);
 inline std::string Describe_Last_File_Failure() { return Describe_File_Failure(Last_File_Failure()); }
+
+// A file the shared folder's rules would not use (another user's link, a hard link), as
+// against one the system refused.
+inline bool Is_Refused_Name(const FileFailure& failure) { return failure.LinkOwner >= 0 || failure.Errno == EMLINK; }
 
 // The reason alone: strerror of Errno, or the DOS meaning when there is no errno.
 std::string File_Failure_Reason(const FileFailure& failure);

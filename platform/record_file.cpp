@@ -9,6 +9,7 @@
 #include "platform/dos_error.h"
 #include "platform/file_failure.h"
 #include "platform/file_faults.h"
+#include "platform/file_names.h"
 #include "platform/shared_folder.h"
 
 namespace platform {
@@ -192,6 +193,36 @@ int Delete_File(const std::string& path) {
     return Note_File_Failure(FileStep::Delete, path, EISDIR, DosAccessDenied);
   if (::unlink(path.c_str()) != 0) return Path_Failure(FileStep::Delete, path, errno);
   return DosOk;
+}
+
+FileId Id_Of_Name(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return {};
+  return {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+int Delete_File(const std::string& path, const FileId& id) {
+  if (!id.Known) return Delete_File(path);
+  if (const int fault = Check_File_Fault(FileStep::Delete, path)) return fault;
+  const std::string folder = Folder_Part(path);
+  // The folder held open from the check to the delete, so both see the same one.
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return Path_Failure(FileStep::Delete, path, errno);
+  const std::string leaf = path.substr(folder.size());
+  struct stat st {};
+  int err = 0;
+  if (fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    err = errno;
+  } else if (static_cast<std::uint64_t>(st.st_dev) != id.Device || static_cast<std::uint64_t>(st.st_ino) != id.Inode) {
+    err = ENOENT;
+  } else if (S_ISDIR(st.st_mode)) {
+    err = EISDIR;
+  } else if (unlinkat(dir, leaf.c_str(), 0) != 0) {
+    err = errno;
+  }
+  ::close(dir);
+  if (err == EISDIR) return Note_File_Failure(FileStep::Delete, path, EISDIR, DosAccessDenied);
+  return err == 0 ? DosOk : Path_Failure(FileStep::Delete, path, err);
 }
 
 int Rename_File(const std::string& from, const std::string& to) {

@@ -73,6 +73,19 @@ class RecordFile {
 
 // Deletes or renames a file; 0 or a DOS error number. Rename replaces an existing To.
 int Delete_File(const std::string& path);
+
+// The file a name stands for at one moment (a symbolic link is itself); Known is false
+// when nothing had the name.
+struct FileId {
+  bool Known = false;
+  std::uint64_t Device = 0;
+  std::uint64_t Inode = 0;
+};
+FileId Id_Of_Name(const std::string& path);
+// Delete_File, while Path still names the file Id took (any file when Id is not known): a
+// folder on the way swapped for a link, or another file put at the name, is left alone as
+// a file not there (2).
+int Delete_File(const std::string& path, const FileId& id);
 int Rename_File(const std::string& from, const std::string& to);
 
 // Makes a rename or create in Folder survive a crash.

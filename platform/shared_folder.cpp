@@ -101,6 +101,21 @@ int Resolve_Trusted_Links(const std::string& path, Place& place) {
   return ELOOP;
 }
 
+// A file with a second name may be a hard link that someone made to a file they could not
+// write themselves (where fs.protected_hardlinks is off, or on a share): it is not written.
+// Otherwise the truncation the open left out, now that the file is known to be this one.
+int Check_Names(int fd, const std::string& path, bool truncate) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return errno;
+  if (!S_ISREG(info.st_mode)) return 0;
+  if (info.st_nlink > 1) {
+    Last_Refusal() = RefusedLink{-1, path};
+    return EMLINK;
+  }
+  if (truncate && ftruncate(fd, 0) != 0) return errno;
+  return 0;
+}
+
 mode_t Shared_Mode() {
   const mode_t mask = umask(0);
   umask(mask);
@@ -147,7 +162,9 @@ int Open_Shared_File(const std::string& path, int flags, int& fd) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     Place place;
     if (const int error = Resolve_Trusted_Links(path, place)) return error;
-    const int plain = flags | O_NOFOLLOW | O_CLOEXEC;
+    // Never waits at the open nor later: a FIFO someone put under the name must not hold
+    // the program for ever; a regular file does not care.
+    const int plain = flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     int opened = -1;
     bool made = false;
     if ((flags & O_CREAT) != 0) {
@@ -155,13 +172,19 @@ int Open_Shared_File(const std::string& path, int flags, int& fd) {
       opened = openat(place.Folder.Get(), place.Leaf.c_str(), (plain | O_EXCL) & ~O_TRUNC, Shared_Mode());
       made = opened >= 0;
       if (opened < 0 && errno == EEXIST && (flags & O_EXCL) == 0)
-        opened = openat(place.Folder.Get(), place.Leaf.c_str(), plain & ~O_CREAT);
+        opened = openat(place.Folder.Get(), place.Leaf.c_str(), plain & ~(O_CREAT | O_TRUNC));
     } else {
-      opened = openat(place.Folder.Get(), place.Leaf.c_str(), plain);
+      opened = openat(place.Folder.Get(), place.Leaf.c_str(), plain & ~O_TRUNC);
     }
     if (opened < 0) {
       if (errno == ELOOP || (errno == ENOENT && (flags & O_CREAT) != 0)) continue;
       return errno;
+    }
+    if (!made && (flags & O_ACCMODE) != O_RDONLY) {
+      if (const int error = Check_Names(opened, place.FolderPath + place.Leaf, (flags & O_TRUNC) != 0)) {
+        close(opened);
+        return error;
+      }
     }
     if (made) Share_New_File(opened, place.FolderPath);
     fd = opened;
@@ -210,11 +233,16 @@ int Note_Shared_File_Failure(FileStep step, const std::string& path, int err) {
 
 std::string Shared_File_Error_Text(int err) {
   const RefusedLink& refused = Last_Refusal();
+  if (err == EMLINK) return Hard_Link_Text(refused.Path);
   return err == ELOOP && refused.Owner >= 0 ? Refused_Link_Text(refused.Path, refused.Owner) : std::strerror(err);
 }
 
 std::string Refused_Link_Text(const std::string& path, long long owner) {
   return path.substr(Folder_Part(path).size()) + " is a link made by uid " + std::to_string(owner) + ": not followed";
+}
+
+std::string Hard_Link_Text(const std::string& path) {
+  return path.substr(Folder_Part(path).size()) + " has more than one name (a hard link): not written";
 }
 
 void Share_New_File(int fd, const std::string& folder) {
@@ -229,7 +257,9 @@ void Share_New_File(int fd, const std::string& folder) {
 
 void Copy_Owner_And_Mode(const std::string& from, int fd) {
   struct stat info {};
-  if (stat(from.c_str(), &info) != 0) return;
+  // Not by a link nor from a file with other names: what stands at the name by now may be
+  // someone else's, whose owner and mode are not the ones of the file replaced.
+  if (lstat(from.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink > 1) return;
   // The owner first: changing it may clear the set-id bits that the mode then puts back.
   if (geteuid() == 0) Ignore(fchown(fd, info.st_uid, static_cast<gid_t>(-1)));
   Ignore(fchown(fd, static_cast<uid_t>(-1), info.st_gid));

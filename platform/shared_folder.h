@@ -36,9 +36,12 @@ class FolderRights {
 };
 
 // Opens Path with Flags as open(2) takes them, with the rights of Path's folder, following a
-// symbolic link only when it is trusted. With O_CREAT a missing file is made as a new shared
-// file (see Share_New_File). 0 or an errno value; a link that is not followed gives ELOOP
-// and Refused_Link says whose it is. Fd is set only on success.
+// symbolic link only when it is trusted, and never waiting (O_NONBLOCK stays set, so that a
+// FIFO under the name is neither waited on at the open nor at a read or write). With
+// O_CREAT a missing file is made as a new shared file (see Share_New_File). 0 or an errno
+// value; a link that is not followed gives ELOOP and Refused_Link says whose it is; a file
+// with more than one name (a hard link) is not opened for writing: EMLINK. Fd is set only on
+// success.
 int Open_Shared_File(const std::string& path, int flags, int& fd);
 
 // Makes a new file in Folder ("" for the current one): Stem + Suffix when that name is free,
@@ -66,11 +69,15 @@ const RefusedLink& Refused_Link();
 int Note_Shared_File_Failure(FileStep step, const std::string& path, int err);
 
 // The reason for the errno value Err as the calls above gave it, for a message: the system's
-// text, or "GIVRO.DAT is a link made by uid 65534: not followed" for a refused link.
+// text, or "GIVRO.DAT is a link made by uid 65534: not followed" for a refused link (and
+// Hard_Link_Text for a refused hard link).
 std::string Shared_File_Error_Text(int err);
 
 // "GIVRO.DAT is a link made by uid 65534: not followed", for the link at Path.
 std::string Refused_Link_Text(const std::string& path, long long owner);
+
+// "GIVRO.DAT has more than one name (a hard link): not written", for the file at Path.
+std::string Hard_Link_Text(const std::string& path);
 
 // A file just made in a folder: mode 0664 less the umask's bits for others, the folder's
 // group and, made by root, the folder's owner, so that the sysop and the BBS's user can both

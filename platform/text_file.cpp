@@ -37,12 +37,10 @@ int TextFileWriter::Write_Line(std::string_view line) {
 
 int TextFileWriter::Close() { return Close_Descriptor(Fd_, Path_); }
 
-int Read_Text_Lines(const std::string& path, std::vector<std::string>& lines) {
-  lines.clear();
-  if (const int fault = Check_File_Fault(FileStep::Open, path)) return fault;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Dos_Error_For_Path(errno, path.c_str());
-  std::string text;
+int Read_Text_File(const std::string& path, std::string& text) {
+  text.clear();
+  int fd = -1;
+  if (const int error = Open_Descriptor(path, O_RDONLY, FileStep::Open, fd)) return error;
   char buffer[4096];
   int result = DosOk;
   for (;;) {
@@ -57,7 +55,13 @@ int Read_Text_Lines(const std::string& path, std::vector<std::string>& lines) {
     text.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (result != DosOk) return result;
+  return result;
+}
+
+int Read_Text_Lines(const std::string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  std::string text;
+  if (const int error = Read_Text_File(path, text)) return error;
 
   std::size_t start = 0;
   while (start < text.size()) {

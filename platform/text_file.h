@@ -27,6 +27,10 @@ class TextFileWriter {
   std::string Path_;
 };
 
+// Reads the whole of a text file as a file of a shared folder (Open_Descriptor: trusted
+// links only, never waiting on a FIFO). 0 or a DOS error number.
+int Read_Text_File(const std::string& path, std::string& text);
+
 // Reads every line of a text file, without its line end (CR LF or LF; a last line without
 // one counts). 0 or a DOS error number.
 int Read_Text_Lines(const std::string& path, std::vector<std::string>& lines);

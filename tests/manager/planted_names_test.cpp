@@ -56,16 +56,25 @@ TEST_F(PlantedNamesTest, RootNeverWritesThroughALinkTheBbsUserPlanted) {
     std::string Planted;
     Operation Run;
     bool Refused;  // the operation says so and changes nothing; else it works
+    // A hard link to the file, as the BBS's user can make one where fs.protected_hardlinks
+    // is off, rather than a symbolic link.
+    bool HardLink = false;
   };
   const Case cases[] = {
       {queue::Temp_Queue_File_Name(), Operation::RemoveFiles, false},
       {manager::Config_Temp_File_Name(), Operation::Quit, false},
       {"GIVRO.CFG", Operation::Quit, true},
       {"GIVRO.LCK", Operation::RemoveFiles, true},
+      {"GIVRO.CFG", Operation::Quit, false, true},
+      {"GIVRO.LCK", Operation::RemoveFiles, true, true},
   };
   for (const uid_t owner : {BbsUser, uid_t{0}}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(c.Planted + (owner == 0 ? " in root's folder" : " in the BBS user's folder"));
+      // In the BBS user's folder the folder's rights keep root out of root's file before
+      // any hard link is looked at.
+      if (c.HardLink && owner != 0) continue;
+      SCOPED_TRACE(c.Planted + (c.HardLink ? " (hard link)" : "") +
+                   (owner == 0 ? " in root's folder" : " in the BBS user's folder"));
       manager::Reset_Manager();
       for (const char* name : {"GIVRO.DAT", "GIVRO.CFG", "GIVRO.LCK"}) std::remove((folder_ / name).c_str());
       ASSERT_EQ(chown(folder_.Path().c_str(), owner, owner), 0);
@@ -76,8 +85,12 @@ TEST_F(PlantedNamesTest, RootNeverWritesThroughALinkTheBbsUserPlanted) {
       manager::Start_Manager();
       // Planted while the Manager runs, as the BBS's user would.
       std::remove((folder_ / c.Planted).c_str());
-      ASSERT_EQ(symlink(victim.c_str(), (folder_ / c.Planted).c_str()), 0);
-      ASSERT_EQ(lchown((folder_ / c.Planted).c_str(), BbsUser, BbsUser), 0);
+      if (c.HardLink) {
+        ASSERT_EQ(link(victim.c_str(), (folder_ / c.Planted).c_str()), 0);
+      } else {
+        ASSERT_EQ(symlink(victim.c_str(), (folder_ / c.Planted).c_str()), 0);
+        ASSERT_EQ(lchown((folder_ / c.Planted).c_str(), BbsUser, BbsUser), 0);
+      }
 
       // A refusal is a box that waits for a key.
       std::string screen;
@@ -99,8 +112,11 @@ TEST_F(PlantedNamesTest, RootNeverWritesThroughALinkTheBbsUserPlanted) {
             },
             ::testing::ExitedWithCode(0), "");
         EXPECT_EQ(File("GIVRO.CFG").substr(0, 2), "\x0C\x04");
+        // The replacement keeps the mode of the file it replaces, not of the one linked.
+        EXPECT_NE(State_Of(folder_ / "GIVRO.CFG").Mode & 0040, 0u);
       }
-      const std::string refusal = c.Planted + " is a link made by uid 65534: not followed";
+      const std::string refusal = c.HardLink ? c.Planted + " has more than one name (a hard link): not written"
+                                             : c.Planted + " is a link made by uid 65534: not followed";
       // In the BBS user's own folder the user's link counts as the folder owner's; followed
       // with that user's rights, it reaches nothing of root's.
       if (c.Refused && owner == 0) {
@@ -108,7 +124,7 @@ TEST_F(PlantedNamesTest, RootNeverWritesThroughALinkTheBbsUserPlanted) {
       }
       EXPECT_TRUE(State_Of(victim) == before) << test_support::Read_File(victim);
       struct stat link {};
-      EXPECT_TRUE(lstat((folder_ / c.Planted).c_str(), &link) != 0 || S_ISLNK(link.st_mode));
+      EXPECT_TRUE(lstat((folder_ / c.Planted).c_str(), &link) != 0 || S_ISLNK(link.st_mode) || c.HardLink);
     }
   }
   manager::Reset_Manager();

@@ -52,7 +52,7 @@ TEST(DszFileListTest, ReadsAListAndNamesTheFileWhenItCannot) {
 
   const FileList directory = Read_File_List(folder.Path());
   EXPECT_FALSE(directory.Ok);
-  EXPECT_NE(directory.Error.find("cannot read the file list"), std::string::npos) << directory.Error;
+  EXPECT_EQ(directory.Error, "cannot open the file list " + folder.Path() + ": Is a directory");
 }
 
 }  // namespace

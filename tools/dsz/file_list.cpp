@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/shared_folder.h"
 
 namespace dsz {
 
@@ -30,9 +33,17 @@ FileList Parse_File_List(std::string_view text) {
 
 FileList Read_File_List(const std::string& path) {
   FileList list;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    list.Error = "cannot open the file list " + path + ": " + std::strerror(errno);
+  // As the DSZLOG file: a list in a folder others write is opened by the shared folder's rules.
+  int fd = -1;
+  if (const int error = platform::Open_Shared_File(path, O_RDONLY, fd)) {
+    list.Error = "cannot open the file list " + path + ": " + platform::Shared_File_Error_Text(error);
+    return list;
+  }
+  // A FIFO would read as a list of nothing, and nothing sent would pass for a transfer done.
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    list.Error = "the file list " + path + " is not a regular file";
+    close(fd);
     return list;
   }
   std::string text;

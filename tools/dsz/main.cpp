@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/program_path.h"
+#include "platform/shared_folder.h"
 #include "queue/transfer_log.h"
 #include "tools/dsz/command_line.h"
 #include "tools/dsz/file_list.h"
@@ -105,9 +106,12 @@ int End_As(int status) {
 int Send_And_Log(const std::string& logPath, const std::string& sz, const std::string& path, bool named,
                  const std::vector<std::string>& files, const std::vector<std::string>& args,
                  std::uint32_t speed) {
-  const int logFd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (logFd < 0) {
-    Report("cannot open the DSZLOG file " + logPath + " (" + std::strerror(errno) + "); nothing was sent");
+  // The door's log lies in the door folder, whose other users may have put a link or a
+  // FIFO under its name by now: the shared folder's rules, as the door keeps them.
+  int logFd = -1;
+  if (const int error = platform::Open_Shared_File(logPath, O_WRONLY | O_CREAT | O_APPEND, logFd)) {
+    Report("cannot open the DSZLOG file " + logPath + " (" + platform::Shared_File_Error_Text(error) +
+           "); nothing was sent");
     return ExitUsage;
   }
   dsz::LoggedSend send;

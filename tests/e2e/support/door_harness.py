@@ -58,7 +58,7 @@ dir=$(dirname "$0")
 for word in "$@"; do printf '%s\\n' "$word"; done > "$dir/dsz-args.txt"
 list=${4#@}
 [ -f "$list" ] && cp "$list" "$dir/dsz-list.txt"
-cp "$dir/GIVRO.LOG" "$dir/dsz-log.txt" 2>/dev/null
+[ -f "$dir/GIVRO.LOG" ] && cp "$dir/GIVRO.LOG" "$dir/dsz-log.txt" 2>/dev/null
 if [ -n "$DSZ_HOLD" ]; then
   : > "$dir/dsz-started"
   n=0
@@ -155,7 +155,7 @@ class DoorFolder:
 
     def log_lines(self):
         """The texts of the system log, without the time stamp."""
-        if not self.exists("GIVRO.LOG"):
+        if not os.path.isfile(self.file("GIVRO.LOG")):
             return []
         lines = self.read("GIVRO.LOG").decode("cp437").split("\r\n")
         texts = []
