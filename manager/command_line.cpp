@@ -177,9 +177,10 @@ bool Has(const CommandWords& words, std::string_view name) { return Value_Of(wor
 int Door_Folder(const CommandWords& words, std::string& folder, CommandStreams& streams) {
   const std::optional<std::string> dir = Value_Of(words, "--dir");
   folder.clear();
+  std::string here;
   if (!dir) {
     std::error_code error;
-    const std::string here = std::filesystem::current_path(error).string();
+    here = std::filesystem::current_path(error).string();
     if (!error && !here.empty()) folder = platform::With_Separator(here);
   } else {
     if (dir->empty()) return Usage_Error(streams, "option --dir needs a folder");
@@ -197,8 +198,7 @@ int Door_Folder(const CommandWords& words, std::string& folder, CommandStreams& 
   // Only a door folder holds the door's configuration: a queue started anywhere else, most
   // likely in a mistyped folder, would never be offered.
   if (!platform::File_Exists(platform::Existing_Name(folder, queue::ConfigFileName))) {
-    std::error_code error;
-    std::string shown = dir ? *dir : std::filesystem::current_path(error).string();
+    std::string shown = dir ? *dir : here;
     if (shown.empty()) shown = "the current folder";
     streams.Err += "givromgr: " + shown + " is not a door folder: it holds no " + queue::ConfigFileName +
                    "; give the door folder with --dir, or start givromgr there once to make one\n";
