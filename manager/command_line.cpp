@@ -94,7 +94,11 @@ constexpr OptionRule Options[] = {
     {"--handle", true, "waiting"},
 };
 
-constexpr const char* MoreHelp = "Try 'givromgr --help', or 'givromgr COMMAND --help', for more.\n";
+// What a usage error ends with and a --help without a command prints.
+std::string Short_Usage() {
+  return std::string("Usage: givromgr [--help | --version]\n") + CommandSynopsis +
+         "Try 'givromgr --help', or 'givromgr COMMAND --help', for more.\n";
+}
 
 struct CommandWords {
   std::string Command;
@@ -103,7 +107,7 @@ struct CommandWords {
 };
 
 int Usage_Error(CommandStreams& streams, const std::string& reason) {
-  streams.Err += "givromgr: " + reason + "\nUsage: givromgr [--help | --version]\n" + CommandSynopsis + MoreHelp;
+  streams.Err += "givromgr: " + reason + "\n" + Short_Usage();
   return CommandUsage;
 }
 
@@ -215,7 +219,7 @@ int Run_Command_Line(const std::vector<std::string>& args, CommandStreams& strea
   const std::string& command = words.Command;
   const bool help = Has(words, "--help") || Has(words, "-h");
   if (command.empty() && help) {
-    streams.Out += std::string("Usage: givromgr [--help | --version]\n") + CommandSynopsis + MoreHelp;
+    streams.Out += Short_Usage();
     return CommandDone;
   }
   // Only --dir can bring a sysop here who meant the full-screen Manager on that folder.
