@@ -158,16 +158,23 @@ def measure_picker(givromgr, folder, runs):
 
 # --- the door -----------------------------------------------------------------------------
 
-def door_folder(base, name, givro, driver, entries, caller_files):
-    """A door folder whose queue holds the caller's files spread among Entries records."""
+def bench_door_folder(base, name, givro, config, caller, speed):
+    """A door folder with a link to givro, the GIVRO.CFG Config and a DOOR32.SYS for Caller;
+    the queue is the caller's to write."""
     folder = os.path.join(base, name)
     os.makedirs(folder)
     os.symlink(givro, os.path.join(folder, "givro"))
     with open(os.path.join(folder, "GIVRO.CFG"), "wb") as f:
-        f.write(config_record(dsz_path=driver))
-    lines = [2, 0, 14400, "BENCH BBS", 1, CALLER, "Bench", 20, 60, 1, 1]
+        f.write(config)
+    lines = [2, 0, speed, "BENCH BBS", 1, caller, "Bench", 20, 60, 1, 1]
     with open(os.path.join(folder, "DOOR32.SYS"), "wb") as f:
         f.write("".join(f"{line}\r\n" for line in lines).encode("cp437"))
+    return folder
+
+
+def door_folder(base, name, givro, driver, entries, caller_files):
+    """A door folder whose queue holds the caller's files spread among Entries records."""
+    folder = bench_door_folder(base, name, givro, config_record(dsz_path=driver), CALLER, 14400)
     step = entries // len(caller_files)
     records = []
     for n in range(entries):

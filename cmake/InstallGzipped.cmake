@@ -5,14 +5,10 @@
 include_guard(GLOBAL)
 find_program(GIVRO_GZIP gzip REQUIRED)
 
-# givro_install_gzipped(SOURCE DESTINATION [RENAME NAME]) installs SOURCE as NAME.gz (by
-# default SOURCE's own name) into DESTINATION.
+# givro_install_gzipped(SOURCE DESTINATION) installs SOURCE as its name with .gz into
+# DESTINATION.
 function(givro_install_gzipped source destination)
-  cmake_parse_arguments(arg "" "RENAME" "" ${ARGN})
   get_filename_component(name "${source}" NAME)
-  if(arg_RENAME)
-    set(name "${arg_RENAME}")
-  endif()
   set(compressed "${CMAKE_CURRENT_BINARY_DIR}/${name}.gz")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
   execute_process(COMMAND "${GIVRO_GZIP}" -9nc "${source}" OUTPUT_FILE "${compressed}" RESULT_VARIABLE failed)

@@ -94,7 +94,11 @@ constexpr OptionRule Options[] = {
     {"--handle", true, "waiting"},
 };
 
-constexpr const char* MoreHelp = "Try 'givromgr --help', or 'givromgr COMMAND --help', for more.\n";
+// What a usage error ends with and a --help without a command prints.
+std::string Short_Usage() {
+  return std::string("Usage: givromgr [--help | --version]\n") + CommandSynopsis +
+         "Try 'givromgr --help', or 'givromgr COMMAND --help', for more.\n";
+}
 
 struct CommandWords {
   std::string Command;
@@ -103,7 +107,7 @@ struct CommandWords {
 };
 
 int Usage_Error(CommandStreams& streams, const std::string& reason) {
-  streams.Err += "givromgr: " + reason + "\nUsage: givromgr [--help | --version]\n" + CommandSynopsis + MoreHelp;
+  streams.Err += "givromgr: " + reason + "\n" + Short_Usage();
   return CommandUsage;
 }
 
@@ -177,9 +181,10 @@ bool Has(const CommandWords& words, std::string_view name) { return Value_Of(wor
 int Door_Folder(const CommandWords& words, std::string& folder, CommandStreams& streams) {
   const std::optional<std::string> dir = Value_Of(words, "--dir");
   folder.clear();
+  std::string here;
   if (!dir) {
     std::error_code error;
-    const std::string here = std::filesystem::current_path(error).string();
+    here = std::filesystem::current_path(error).string();
     if (!error && !here.empty()) folder = platform::With_Separator(here);
   } else {
     if (dir->empty()) return Usage_Error(streams, "option --dir needs a folder");
@@ -197,8 +202,7 @@ int Door_Folder(const CommandWords& words, std::string& folder, CommandStreams& 
   // Only a door folder holds the door's configuration: a queue started anywhere else, most
   // likely in a mistyped folder, would never be offered.
   if (!platform::File_Exists(platform::Existing_Name(folder, queue::ConfigFileName))) {
-    std::error_code error;
-    std::string shown = dir ? *dir : std::filesystem::current_path(error).string();
+    std::string shown = dir ? *dir : here;
     if (shown.empty()) shown = "the current folder";
     streams.Err += "givromgr: " + shown + " is not a door folder: it holds no " + queue::ConfigFileName +
                    "; give the door folder with --dir, or start givromgr there once to make one\n";
@@ -215,7 +219,7 @@ int Run_Command_Line(const std::vector<std::string>& args, CommandStreams& strea
   const std::string& command = words.Command;
   const bool help = Has(words, "--help") || Has(words, "-h");
   if (command.empty() && help) {
-    streams.Out += std::string("Usage: givromgr [--help | --version]\n") + CommandSynopsis + MoreHelp;
+    streams.Out += Short_Usage();
     return CommandDone;
   }
   // Only --dir can bring a sysop here who meant the full-screen Manager on that folder.

@@ -44,11 +44,7 @@ std::uint8_t Up_Case_Ascii(std::uint8_t ch) {
 
 }  // namespace
 
-void Message_Box(std::string_view text) {
-  Push_Screen();
-  Show_Red_Box(text, "");
-  Pop_Screen();
-}
+void Message_Box(std::string_view text) { Message_Box(text, ""); }
 
 void Message_Box(std::string_view text, std::string_view title) {
   Push_Screen();
@@ -56,11 +52,7 @@ void Message_Box(std::string_view text, std::string_view title) {
   Pop_Screen();
 }
 
-void Error_Box(std::string_view text) {
-  Push_Screen();
-  Show_Red_Box(text, ErrorTitle);
-  Pop_Screen();
-}
+void Error_Box(std::string_view text) { Message_Box(text, ErrorTitle); }
 
 void Error_Box_Without_Save(std::string_view text) { Show_Red_Box(text, ErrorTitle); }
 

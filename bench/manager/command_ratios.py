@@ -28,7 +28,7 @@ sys.path.insert(0, os.path.join(BENCH, "..", "tests", "e2e", "support"))
 sys.path.insert(0, BENCH)
 sys.dont_write_bytecode = True
 from door_harness import config_record, queue_entry  # noqa: E402
-from whole_process_ratios import default_base  # noqa: E402
+from whole_process_ratios import bench_door_folder, default_base  # noqa: E402
 
 LARGE = 1_000_000
 SMALL = 10
@@ -43,14 +43,7 @@ def fail(message):
 
 
 def door_folder(base, name, givro, entries):
-    folder = os.path.join(base, name)
-    os.makedirs(folder)
-    os.symlink(givro, os.path.join(folder, "givro"))
-    with open(os.path.join(folder, "GIVRO.CFG"), "wb") as f:
-        f.write(config_record())
-    lines = [2, 0, 38400, "BENCH BBS", 1, CALLER, "Bench", 20, 60, 1, 1]
-    with open(os.path.join(folder, "DOOR32.SYS"), "wb") as f:
-        f.write("".join(f"{line}\r\n" for line in lines).encode("cp437"))
+    folder = bench_door_folder(base, name, givro, config_record(), CALLER, 38400)
     with open(os.path.join(folder, "GIVRO.DAT.master"), "wb") as f:
         chunk = []
         for n in range(entries):

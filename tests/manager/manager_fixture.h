@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "manager/main_menu.h"
 #include "manager/manager_state.h"
 #include "platform/fatal_stop.h"
 #include "platform/file_faults.h"
@@ -97,6 +98,17 @@ class ManagerTest : public ::testing::Test {
   void Keys(std::initializer_list<platform::BiosKey> keys) { test_support::Queue_Keys(device_, keys); }
   // Inside EXPECT_EXIT, before a statement that ends the program through End_Program.
   static void Allow_End() { EndAllowed = true; }
+
+  // Quit answered with Y: GIVRO.CFG is written and the program ends with exit code 0.
+  void Quit_And_Save() {
+    EXPECT_EXIT(
+        {
+          Allow_End();
+          Keys({Key('y')});
+          manager::Quit_Manager();
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 
   // Runs at the next wait that finds no key queued.
   void Then(std::function<void()> stage) { stages_.push_back(std::move(stage)); }

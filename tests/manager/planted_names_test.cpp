@@ -104,13 +104,7 @@ TEST_F(PlantedNamesTest, RootNeverWritesThroughALinkTheBbsUserPlanted) {
         manager::Quit_Manager();
       } else {
         manager::Manager().Config.TextColor = {12, 4};
-        EXPECT_EXIT(
-            {
-              Allow_End();
-              Keys({Key('y')});
-              manager::Quit_Manager();
-            },
-            ::testing::ExitedWithCode(0), "");
+        Quit_And_Save();
         EXPECT_EQ(File("GIVRO.CFG").substr(0, 2), "\x0C\x04");
         // The replacement keeps the mode of the file it replaces, not of the one linked.
         EXPECT_NE(State_Of(folder_ / "GIVRO.CFG").Mode & 0040, 0u);

@@ -76,13 +76,7 @@ TEST_F(StartupTest, FirstStartCreatesEmptyFilesAsksToConfigureAndQuitWritesZeroR
   EXPECT_EQ(ui::MenuTree[3].Items[6].Text, "Menubar Color");
   EXPECT_EQ(ui::MenuTree[3].Items[7].Text, "");
 
-  EXPECT_EXIT(
-      {
-        Allow_End();
-        Keys({Key('y')});
-        manager::Quit_Manager();
-      },
-      ::testing::ExitedWithCode(0), "");
+  Quit_And_Save();
   EXPECT_EQ(File("GIVRO.CFG"), ZeroConfig);
   EXPECT_TRUE(No_Config_Temp_File(folder_.Path()));
 }
@@ -331,13 +325,7 @@ TEST_F(QuitTest, RootLeavesTheFilesToTheFoldersOwnerAndLinksAsLinks) {
   ASSERT_EQ(symlink(real.c_str(), (folder_ / "GIVRO.CFG").c_str()), 0);
   manager::Start_Manager();
   manager::Manager().Config.TextColor = {12, 4};
-  EXPECT_EXIT(
-      {
-        Allow_End();
-        Keys({Key('y')});
-        manager::Quit_Manager();
-      },
-      ::testing::ExitedWithCode(0), "");
+  Quit_And_Save();
   ASSERT_EQ(lstat((folder_ / "GIVRO.CFG").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(test_support::Read_File(real).substr(0, 2), "\x0C\x04");
