@@ -122,6 +122,16 @@ mode_t Shared_Mode() {
   return 0664 & ~(mask & 007);
 }
 
+// A file just made in the folder whose status is Folder: Mode, the folder's group and, made
+// by root, the folder's owner, so that the sysop and the BBS's user can both use it whoever
+// made it. Set on the descriptor, never by name.
+void Share_New_File(int fd, const struct stat& folder, mode_t mode) {
+  // Apart: a group we are no member of must not keep root from giving the file away.
+  Ignore(fchown(fd, static_cast<uid_t>(-1), folder.st_gid));
+  if (geteuid() == 0) Ignore(fchown(fd, folder.st_uid, static_cast<gid_t>(-1)));
+  fchmod(fd, mode);
+}
+
 std::string Random_Tag() {
   unsigned value = 0;
   if (getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value))
@@ -167,9 +177,11 @@ int Open_Shared_File(const std::string& path, int flags, int& fd) {
     const int plain = flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     int opened = -1;
     bool made = false;
+    mode_t mode = 0;
     if ((flags & O_CREAT) != 0) {
       // Made new here, or opened as it is: only a file of ours gets the shared mode.
-      opened = openat(place.Folder.Get(), place.Leaf.c_str(), (plain | O_EXCL) & ~O_TRUNC, Shared_Mode());
+      mode = Shared_Mode();
+      opened = openat(place.Folder.Get(), place.Leaf.c_str(), (plain | O_EXCL) & ~O_TRUNC, mode);
       made = opened >= 0;
       if (opened < 0 && errno == EEXIST && (flags & O_EXCL) == 0)
         opened = openat(place.Folder.Get(), place.Leaf.c_str(), plain & ~(O_CREAT | O_TRUNC));
@@ -186,7 +198,7 @@ int Open_Shared_File(const std::string& path, int flags, int& fd) {
         return error;
       }
     }
-    if (made) Share_New_File(opened, place.FolderPath);
+    if (made) Share_New_File(opened, place.Info, mode);
     fd = opened;
     return 0;
   }
@@ -196,16 +208,17 @@ int Open_Shared_File(const std::string& path, int flags, int& fd) {
 int Create_Unique_File(const std::string& folder, std::string_view stem, std::string_view suffix, int& fd,
                        std::string& path) {
   const Descriptor where(open(Folder_Or_Current(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (where.Get() < 0) return errno;
+  struct stat info {};
+  if (where.Get() < 0 || fstat(where.Get(), &info) != 0) return errno;
+  const mode_t mode = Shared_Mode();
   // A hundred names taken in a row is no accident: someone fills the folder.
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name(stem);
     if (attempt > 0) name += "-" + Random_Tag();
     name += suffix;
-    const int opened =
-        openat(where.Get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Shared_Mode());
+    const int opened = openat(where.Get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (opened >= 0) {
-      Share_New_File(opened, folder);
+      Share_New_File(opened, info, mode);
       fd = opened;
       path = folder + name;
       return 0;
@@ -243,16 +256,6 @@ std::string Refused_Link_Text(const std::string& path, long long owner) {
 
 std::string Hard_Link_Text(const std::string& path) {
   return path.substr(Folder_Part(path).size()) + " has more than one name (a hard link): not written";
-}
-
-void Share_New_File(int fd, const std::string& folder) {
-  struct stat info {};
-  if (stat(Folder_Or_Current(folder).c_str(), &info) == 0) {
-    // Apart: a group we are no member of must not keep root from giving the file away.
-    Ignore(fchown(fd, static_cast<uid_t>(-1), info.st_gid));
-    if (geteuid() == 0) Ignore(fchown(fd, info.st_uid, static_cast<gid_t>(-1)));
-  }
-  fchmod(fd, Shared_Mode());
 }
 
 void Copy_Owner_And_Mode(const std::string& from, int fd) {

@@ -35,19 +35,23 @@ class FolderRights {
   std::vector<gid_t> SavedGroups_;
 };
 
+// A new shared file, as the calls below make one: mode 0664 less the umask's bits for
+// others, the folder's group and, made by root, the folder's owner, so that the sysop and
+// the BBS's user can both use it whoever made it.
+
 // Opens Path with Flags as open(2) takes them, with the rights of Path's folder, following a
 // symbolic link only when it is trusted, and never waiting (O_NONBLOCK stays set, so that a
 // FIFO under the name is neither waited on at the open nor at a read or write). With
-// O_CREAT a missing file is made as a new shared file (see Share_New_File). 0 or an errno
-// value; a link that is not followed gives ELOOP and Refused_Link says whose it is; a file
-// with more than one name (a hard link) is not opened for writing: EMLINK. Fd is set only on
-// success.
+// O_CREAT a missing file is made as a new shared file. 0 or an errno value; a link that is
+// not followed gives ELOOP and Refused_Link says whose it is; a file with more than one name
+// (a hard link) is not opened for writing: EMLINK. Fd is set only on success.
 int Open_Shared_File(const std::string& path, int flags, int& fd);
 
-// Makes a new file in Folder ("" for the current one): Stem + Suffix when that name is free,
-// else Stem, '-', a random tag and Suffix, so a name someone else took (a file or a link) is
-// passed over and never written through. Path gets the name made. 0 or an errno value.
-// Works with the rights in force: a caller working for a door folder holds its FolderRights.
+// Makes a new shared file in Folder ("" for the current one): Stem + Suffix when that name
+// is free, else Stem, '-', a random tag and Suffix, so a name someone else took (a file or a
+// link) is passed over and never written through. Path gets the name made. 0 or an errno
+// value. Works with the rights in force: a caller working for a door folder holds its
+// FolderRights.
 int Create_Unique_File(const std::string& folder, std::string_view stem, std::string_view suffix, int& fd,
                        std::string& path);
 
@@ -78,11 +82,6 @@ std::string Refused_Link_Text(const std::string& path, long long owner);
 
 // "GIVRO.DAT has more than one name (a hard link): not written", for the file at Path.
 std::string Hard_Link_Text(const std::string& path);
-
-// A file just made in a folder: mode 0664 less the umask's bits for others, the folder's
-// group and, made by root, the folder's owner, so that the sysop and the BBS's user can both
-// use it whoever made it. Set on the descriptor, never by name.
-void Share_New_File(int fd, const std::string& folder);
 
 // Gives the file open as Fd the group and permission bits of the file at From and, for root,
 // its owner, as far as the rights in force allow: a replacement keeps who may use the file.
