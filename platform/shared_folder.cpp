@@ -174,22 +174,26 @@ int Open_Shared_File(const std::string& path, int flags, int& fd) {
     if (const int error = Resolve_Trusted_Links(path, place)) return error;
     // Never waits at the open nor later: a FIFO someone put under the name must not hold
     // the program for ever; a regular file does not care.
-    const int plain = flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    int opened = -1;
+    const int plain = (flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK) & ~O_TRUNC;
+    const bool create = (flags & O_CREAT) != 0;
+    const bool exclusive = create && (flags & O_EXCL) != 0;
+    // A file that is there (the log and the lock nearly always are) is opened as it is;
+    // only one made here gets the shared mode.
+    int opened = exclusive ? -1 : openat(place.Folder.Get(), place.Leaf.c_str(), plain & ~O_CREAT);
     bool made = false;
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0) {
-      // Made new here, or opened as it is: only a file of ours gets the shared mode.
-      mode = Shared_Mode();
-      opened = openat(place.Folder.Get(), place.Leaf.c_str(), (plain | O_EXCL) & ~O_TRUNC, mode);
-      made = opened >= 0;
-      if (opened < 0 && errno == EEXIST && (flags & O_EXCL) == 0)
-        opened = openat(place.Folder.Get(), place.Leaf.c_str(), plain & ~(O_CREAT | O_TRUNC));
-    } else {
-      opened = openat(place.Folder.Get(), place.Leaf.c_str(), plain & ~O_TRUNC);
+    if (create && (exclusive || (opened < 0 && errno == ENOENT))) {
+      const mode_t mode = Shared_Mode();
+      opened = openat(place.Folder.Get(), place.Leaf.c_str(), plain | O_EXCL, mode);
+      if (opened >= 0) {
+        made = true;
+        Share_New_File(opened, place.Info, mode);
+      } else if (errno == EEXIST && !exclusive) {
+        // Made by another node between the two opens: opened as it is at the next look.
+        continue;
+      }
     }
     if (opened < 0) {
-      if (errno == ELOOP || (errno == ENOENT && (flags & O_CREAT) != 0)) continue;
+      if (errno == ELOOP || (errno == ENOENT && create)) continue;
       return errno;
     }
     if (!made && (flags & O_ACCMODE) != O_RDONLY) {
@@ -198,7 +202,6 @@ int Open_Shared_File(const std::string& path, int flags, int& fd) {
         return error;
       }
     }
-    if (made) Share_New_File(opened, place.Info, mode);
     fd = opened;
     return 0;
   }
