@@ -24,6 +24,13 @@ constexpr int MaxLinkHops = 40;
 
 int RightsDepth = 0;
 
+// The owner of the last link Open_Shared_File or Replacement_Target refused, and the link's
+// path; Owner is -1 when the last failure was no refusal.
+struct RefusedLink {
+  long long Owner = -1;
+  std::string Path;
+};
+
 RefusedLink& Last_Refusal() {
   static RefusedLink refusal;
   return refusal;
@@ -238,8 +245,6 @@ int Replacement_Target(const std::string& path, std::string& target) {
   target = place.FolderPath + place.Leaf;
   return 0;
 }
-
-const RefusedLink& Refused_Link() { return Last_Refusal(); }
 
 int Note_Shared_File_Failure(FileStep step, const std::string& path, int err) {
   const RefusedLink& refused = Last_Refusal();

@@ -43,8 +43,9 @@ class FolderRights {
 // symbolic link only when it is trusted, and never waiting (O_NONBLOCK stays set, so that a
 // FIFO under the name is neither waited on at the open nor at a read or write). With
 // O_CREAT a missing file is made as a new shared file. 0 or an errno value; a link that is
-// not followed gives ELOOP and Refused_Link says whose it is; a file with more than one name
-// (a hard link) is not opened for writing: EMLINK. Fd is set only on success.
+// not followed gives ELOOP (Note_Shared_File_Failure and Shared_File_Error_Text then name
+// its owner); a file with more than one name (a hard link) is not opened for writing:
+// EMLINK. Fd is set only on success.
 int Open_Shared_File(const std::string& path, int flags, int& fd);
 
 // Makes a new shared file in Folder ("" for the current one): Stem + Suffix when that name
@@ -59,14 +60,6 @@ int Create_Unique_File(const std::string& folder, std::string_view stem, std::st
 // else the name its trusted links lead to, so the link stays a link. 0 or an errno value, as
 // Open_Shared_File gives them.
 int Replacement_Target(const std::string& path, std::string& target);
-
-// The owner of the last link Open_Shared_File or Replacement_Target refused, and the link's
-// path; Owner is -1 when the last failure was no refusal.
-struct RefusedLink {
-  long long Owner = -1;
-  std::string Path;
-};
-const RefusedLink& Refused_Link();
 
 // Notes the failure Err of Step on Path, one of the errno values above, as the file services
 // note theirs (a refused link with its owner), and returns its DOS error.
