@@ -54,7 +54,7 @@ struct KitState {
   std::vector<std::unique_ptr<SavedArea>> SavedAreas;
   bool Ending = false;
 
-  std::string LogFailure;  // the first failure to write the system log; empty while none
+  bool LogFailureTold = false;  // the sysop hears only of the first failure to write the log
   std::vector<std::string> SysopLines;
   // Standard error leads to the caller (the host gave the door one terminal or socket for
   // all three): nothing of ours may go there.

@@ -84,9 +84,9 @@ bool Log(std::string_view text) {
   if (error == 0) return true;
   // The call goes on without its log; the sysop hears of it once, after the call.
   KitState& kit = Kit();
-  if (kit.LogFailure.empty()) {
-    kit.LogFailure = "cannot write the system log " + path + ": " + platform::Shared_File_Error_Text(error);
-    TellSysop("givro: " + kit.LogFailure);
+  if (!kit.LogFailureTold) {
+    kit.LogFailureTold = true;
+    TellSysop("givro: cannot write the system log " + path + ": " + platform::Shared_File_Error_Text(error));
   }
   return false;
 }

@@ -25,7 +25,7 @@ class RecordFile {
   // can still be read.
   int Open_For_Reading(const std::string& path);
   // Creates the file anew (an existing one is emptied), open for reading and writing. A file
-  // made new is shared with the folder's group (Share_New_File).
+  // made new is shared with the folder's group (Open_Shared_File).
   int Create(const std::string& path);
   // Creates a new file in Folder under a name no one had: Stem + Suffix, else one with a
   // random tag after Stem (Create_Unique_File); Path() tells which.

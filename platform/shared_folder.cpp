@@ -24,6 +24,13 @@ constexpr int MaxLinkHops = 40;
 
 int RightsDepth = 0;
 
+// The owner of the last link Open_Shared_File or Replacement_Target refused, and the link's
+// path; Owner is -1 when the last failure was no refusal.
+struct RefusedLink {
+  long long Owner = -1;
+  std::string Path;
+};
+
 RefusedLink& Last_Refusal() {
   static RefusedLink refusal;
   return refusal;
@@ -122,6 +129,16 @@ mode_t Shared_Mode() {
   return 0664 & ~(mask & 007);
 }
 
+// A file just made in the folder whose status is Folder: Mode, the folder's group and, made
+// by root, the folder's owner, so that the sysop and the BBS's user can both use it whoever
+// made it. Set on the descriptor, never by name.
+void Share_New_File(int fd, const struct stat& folder, mode_t mode) {
+  // Apart: a group we are no member of must not keep root from giving the file away.
+  Ignore(fchown(fd, static_cast<uid_t>(-1), folder.st_gid));
+  if (geteuid() == 0) Ignore(fchown(fd, folder.st_uid, static_cast<gid_t>(-1)));
+  fchmod(fd, mode);
+}
+
 std::string Random_Tag() {
   unsigned value = 0;
   if (getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value))
@@ -164,20 +181,26 @@ int Open_Shared_File(const std::string& path, int flags, int& fd) {
     if (const int error = Resolve_Trusted_Links(path, place)) return error;
     // Never waits at the open nor later: a FIFO someone put under the name must not hold
     // the program for ever; a regular file does not care.
-    const int plain = flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    int opened = -1;
+    const int plain = (flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK) & ~O_TRUNC;
+    const bool create = (flags & O_CREAT) != 0;
+    const bool exclusive = create && (flags & O_EXCL) != 0;
+    // A file that is there (the log and the lock nearly always are) is opened as it is;
+    // only one made here gets the shared mode.
+    int opened = exclusive ? -1 : openat(place.Folder.Get(), place.Leaf.c_str(), plain & ~O_CREAT);
     bool made = false;
-    if ((flags & O_CREAT) != 0) {
-      // Made new here, or opened as it is: only a file of ours gets the shared mode.
-      opened = openat(place.Folder.Get(), place.Leaf.c_str(), (plain | O_EXCL) & ~O_TRUNC, Shared_Mode());
-      made = opened >= 0;
-      if (opened < 0 && errno == EEXIST && (flags & O_EXCL) == 0)
-        opened = openat(place.Folder.Get(), place.Leaf.c_str(), plain & ~(O_CREAT | O_TRUNC));
-    } else {
-      opened = openat(place.Folder.Get(), place.Leaf.c_str(), plain & ~O_TRUNC);
+    if (create && (exclusive || (opened < 0 && errno == ENOENT))) {
+      const mode_t mode = Shared_Mode();
+      opened = openat(place.Folder.Get(), place.Leaf.c_str(), plain | O_EXCL, mode);
+      if (opened >= 0) {
+        made = true;
+        Share_New_File(opened, place.Info, mode);
+      } else if (errno == EEXIST && !exclusive) {
+        // Made by another node between the two opens: opened as it is at the next look.
+        continue;
+      }
     }
     if (opened < 0) {
-      if (errno == ELOOP || (errno == ENOENT && (flags & O_CREAT) != 0)) continue;
+      if (errno == ELOOP || (errno == ENOENT && create)) continue;
       return errno;
     }
     if (!made && (flags & O_ACCMODE) != O_RDONLY) {
@@ -186,7 +209,6 @@ int Open_Shared_File(const std::string& path, int flags, int& fd) {
         return error;
       }
     }
-    if (made) Share_New_File(opened, place.FolderPath);
     fd = opened;
     return 0;
   }
@@ -196,16 +218,17 @@ int Open_Shared_File(const std::string& path, int flags, int& fd) {
 int Create_Unique_File(const std::string& folder, std::string_view stem, std::string_view suffix, int& fd,
                        std::string& path) {
   const Descriptor where(open(Folder_Or_Current(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (where.Get() < 0) return errno;
+  struct stat info {};
+  if (where.Get() < 0 || fstat(where.Get(), &info) != 0) return errno;
+  const mode_t mode = Shared_Mode();
   // A hundred names taken in a row is no accident: someone fills the folder.
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name(stem);
     if (attempt > 0) name += "-" + Random_Tag();
     name += suffix;
-    const int opened =
-        openat(where.Get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Shared_Mode());
+    const int opened = openat(where.Get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (opened >= 0) {
-      Share_New_File(opened, folder);
+      Share_New_File(opened, info, mode);
       fd = opened;
       path = folder + name;
       return 0;
@@ -222,8 +245,6 @@ int Replacement_Target(const std::string& path, std::string& target) {
   target = place.FolderPath + place.Leaf;
   return 0;
 }
-
-const RefusedLink& Refused_Link() { return Last_Refusal(); }
 
 int Note_Shared_File_Failure(FileStep step, const std::string& path, int err) {
   const RefusedLink& refused = Last_Refusal();
@@ -243,16 +264,6 @@ std::string Refused_Link_Text(const std::string& path, long long owner) {
 
 std::string Hard_Link_Text(const std::string& path) {
   return path.substr(Folder_Part(path).size()) + " has more than one name (a hard link): not written";
-}
-
-void Share_New_File(int fd, const std::string& folder) {
-  struct stat info {};
-  if (stat(Folder_Or_Current(folder).c_str(), &info) == 0) {
-    // Apart: a group we are no member of must not keep root from giving the file away.
-    Ignore(fchown(fd, static_cast<uid_t>(-1), info.st_gid));
-    if (geteuid() == 0) Ignore(fchown(fd, info.st_uid, static_cast<gid_t>(-1)));
-  }
-  fchmod(fd, Shared_Mode());
 }
 
 void Copy_Owner_And_Mode(const std::string& from, int fd) {

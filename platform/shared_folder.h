@@ -35,19 +35,24 @@ class FolderRights {
   std::vector<gid_t> SavedGroups_;
 };
 
+// A new shared file, as the calls below make one: mode 0664 less the umask's bits for
+// others, the folder's group and, made by root, the folder's owner, so that the sysop and
+// the BBS's user can both use it whoever made it.
+
 // Opens Path with Flags as open(2) takes them, with the rights of Path's folder, following a
 // symbolic link only when it is trusted, and never waiting (O_NONBLOCK stays set, so that a
 // FIFO under the name is neither waited on at the open nor at a read or write). With
-// O_CREAT a missing file is made as a new shared file (see Share_New_File). 0 or an errno
-// value; a link that is not followed gives ELOOP and Refused_Link says whose it is; a file
-// with more than one name (a hard link) is not opened for writing: EMLINK. Fd is set only on
-// success.
+// O_CREAT a missing file is made as a new shared file. 0 or an errno value; a link that is
+// not followed gives ELOOP (Note_Shared_File_Failure and Shared_File_Error_Text then name
+// its owner); a file with more than one name (a hard link) is not opened for writing:
+// EMLINK. Fd is set only on success.
 int Open_Shared_File(const std::string& path, int flags, int& fd);
 
-// Makes a new file in Folder ("" for the current one): Stem + Suffix when that name is free,
-// else Stem, '-', a random tag and Suffix, so a name someone else took (a file or a link) is
-// passed over and never written through. Path gets the name made. 0 or an errno value.
-// Works with the rights in force: a caller working for a door folder holds its FolderRights.
+// Makes a new shared file in Folder ("" for the current one): Stem + Suffix when that name
+// is free, else Stem, '-', a random tag and Suffix, so a name someone else took (a file or a
+// link) is passed over and never written through. Path gets the name made. 0 or an errno
+// value. Works with the rights in force: a caller working for a door folder holds its
+// FolderRights.
 int Create_Unique_File(const std::string& folder, std::string_view stem, std::string_view suffix, int& fd,
                        std::string& path);
 
@@ -55,14 +60,6 @@ int Create_Unique_File(const std::string& folder, std::string_view stem, std::st
 // else the name its trusted links lead to, so the link stays a link. 0 or an errno value, as
 // Open_Shared_File gives them.
 int Replacement_Target(const std::string& path, std::string& target);
-
-// The owner of the last link Open_Shared_File or Replacement_Target refused, and the link's
-// path; Owner is -1 when the last failure was no refusal.
-struct RefusedLink {
-  long long Owner = -1;
-  std::string Path;
-};
-const RefusedLink& Refused_Link();
 
 // Notes the failure Err of Step on Path, one of the errno values above, as the file services
 // note theirs (a refused link with its owner), and returns its DOS error.
@@ -78,11 +75,6 @@ std::string Refused_Link_Text(const std::string& path, long long owner);
 
 // "GIVRO.DAT has more than one name (a hard link): not written", for the file at Path.
 std::string Hard_Link_Text(const std::string& path);
-
-// A file just made in a folder: mode 0664 less the umask's bits for others, the folder's
-// group and, made by root, the folder's owner, so that the sysop and the BBS's user can both
-// use it whoever made it. Set on the descriptor, never by name.
-void Share_New_File(int fd, const std::string& folder);
 
 // Gives the file open as Fd the group and permission bits of the file at From and, for root,
 // its owner, as far as the rights in force allow: a replacement keeps who may use the file.

@@ -176,8 +176,7 @@ void TerminalDevice::Read_Size() {
     Rows_ = std::max(terminal_info::Number("lines"), 1);
   }
   Writer_.Set_Size(Columns_, Rows_);
-  Placement_ = Place_Page(Last_.Rows(), Options_.SpareRow, Options_.Centred, Columns_, Rows_);
-  Writer_.Set_Placement(Placement_);
+  Writer_.Set_Placement(Place_Page(Last_.Rows(), Options_.SpareRow, Options_.Centred, Columns_, Rows_));
   MessageShown_ = false;
 }
 
@@ -328,7 +327,7 @@ void TerminalDevice::Apply(const TerminalInput& input) {
     case Kind::Wheel: Mouse_.Wheel(input.Button); break;
     // The pointer moves by the difference, so only a row left out changes it: the page rows
     // past it stand one terminal row higher.
-    case Kind::MouseMove: Mouse_.Moved_To(input.Column, Placement_.Page_Row(input.Row)); break;
+    case Kind::MouseMove: Mouse_.Moved_To(input.Column, Writer_.Placement().Page_Row(input.Row)); break;
   }
 }
 

@@ -88,7 +88,6 @@ class TerminalDevice final : public ScreenDevice {
   int Fd_;
   TerminalOptions Options_;
   TerminalWriter Writer_;
-  PagePlacement Placement_;
   TerminalKeyDecoder Decoder_;
   MouseDriver Mouse_;
   std::deque<BiosKey> Keys_;

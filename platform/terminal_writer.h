@@ -61,6 +61,7 @@ class TerminalWriter {
   void Set_Size(int columns, int rows);
   // Where pages go from now on; the next one is sent whole.
   void Set_Placement(PagePlacement placement);
+  const PagePlacement& Placement() const { return Placement_; }
   // What the terminal shows is unknown (it was cleared, or something else drew on it):
   // the next page is sent whole.
   void Forget();
