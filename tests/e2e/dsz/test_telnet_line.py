@@ -111,11 +111,7 @@ class TelnetLineTest(unittest.TestCase):
         caller.send(b"\r\x00")
         # The caller hangs up once the second file has begun: the first was acknowledged whole.
         second = os.path.join(self.dest, names[1])
-        at = caller.expect(zmodem_caller.ZMODEM_START, timeout=15)
-        started, caller.data = bytes(caller.data[at:]), caller.data[:at]
-        zmodem_caller.receive_on_fd(caller.sock.fileno(), self.dest, timeout=60, already_read=started,
-                                    from_line=caller.from_line, to_line=encode,
-                                    stop_when=lambda: os.path.exists(second) and os.path.getsize(second) > 0)
+        caller.receive_zmodem(self.dest, stop_when=lambda: os.path.exists(second) and os.path.getsize(second) > 0)
         caller.close()
         self.assertEqual(host.wait_door(), 0)
 
