@@ -54,7 +54,7 @@ void FinishDownload(DoorState& door, const Delivery& delivery) {
   // A file the door's user may not read would stay queued for ever with no word of why.
   if (delivery.Started)
     for (const OfferSlot& slot : *door.Offers) {
-      if (slot.FileName.empty() || slot.Tagged == 0 || LeavesQueue(slot, delivery)) continue;
+      if (slot.FileName.empty() || LeavesQueue(slot, delivery)) continue;
       if (const std::string why = WhyNotReadable(slot.FileName); !why.empty())
         doorkit::Log("GV: Not sent, cannot read " + slot.FileName + ": " + why);
     }

@@ -12,9 +12,7 @@ the door's two-second notice are not counted. The payload is random bytes, which
 doubles every byte on the line.
 """
 
-import argparse
 import os
-import shutil
 import socket
 import statistics
 import subprocess
@@ -26,11 +24,7 @@ SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 sys.path.insert(0, SUPPORT)
 import telnet_line  # noqa: E402
 import zmodem_caller  # noqa: E402
-
-
-def clear(folder):
-    for name in os.listdir(folder):
-        os.unlink(os.path.join(folder, name))
+from zmodem_throughput import bench_arguments, clear, session_seconds  # noqa: E402
 
 
 def check(got, dest, size, what):
@@ -56,7 +50,7 @@ def timed_receive(fd, first, dest, from_line=None):
     start = time.monotonic()
     kwargs = {"from_line": from_line, "to_line": telnet_line.encode} if from_line else {}
     got = zmodem_caller.receive_on_fd(fd, dest, timeout=600, already_read=first, **kwargs)
-    return got, (got.session_end or time.monotonic()) - start
+    return got, session_seconds(got, start)
 
 
 def read_to_start(sock, decode=None):
@@ -120,12 +114,7 @@ def door_telnet(dsz, payload, dest, size):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--dsz", required=True, help="the dsz program to measure")
-    parser.add_argument("--givro", help="the door; with it, the door on the telnet line is measured too")
-    parser.add_argument("--sz", default=shutil.which("sz") or "sz", help="lrzsz's sz")
-    parser.add_argument("--megabytes", type=int, default=20)
-    parser.add_argument("--rounds", type=int, default=7)
+    parser = bench_arguments(__doc__, "the door; with it, the door on the telnet line is measured too")
     parser.add_argument("--ones", action="store_true", help="a payload of 0xFF bytes alone")
     args = parser.parse_args()
     args.dsz = os.path.abspath(args.dsz)

@@ -112,14 +112,19 @@ def report(title, megabytes, rounds, times, ours, theirs):
           f"(rounds from {min(ratios):.3f} to {max(ratios):.3f})")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+def bench_arguments(description, givro_help):
+    """The options every dsz benchmark takes; a benchmark adds its own before parsing."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--dsz", required=True, help="the dsz program to measure")
-    parser.add_argument("--givro", help="the door; with it, the door and dsz are measured on a pty")
+    parser.add_argument("--givro", help=givro_help)
     parser.add_argument("--sz", default=shutil.which("sz") or "sz", help="lrzsz's sz")
     parser.add_argument("--megabytes", type=int, default=20)
     parser.add_argument("--rounds", type=int, default=7)
-    args = parser.parse_args()
+    return parser
+
+
+def main():
+    args = bench_arguments(__doc__, "the door; with it, the door and dsz are measured on a pty").parse_args()
     args.dsz = os.path.abspath(args.dsz)
     if args.givro:
         args.givro = os.path.abspath(args.givro)

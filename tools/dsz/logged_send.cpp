@@ -9,23 +9,11 @@
 #include <unistd.h>
 
 #include "queue/transfer_log.h"
+#include "tools/dsz/signal_pass_on.h"
 #include "tools/dsz/sz_messages.h"
 
 namespace dsz {
 namespace {
-
-// The signals a host or a sysop ends a driver with; sz gets each one dsz gets.
-constexpr int PassedSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-
-volatile sig_atomic_t ChildPid = 0;
-volatile sig_atomic_t Received = 0;
-volatile sig_atomic_t HungUp = 0;
-
-extern "C" void Pass_On(int signal) {
-  Received = signal;
-  if (signal == SIGHUP) HungUp = 1;
-  if (ChildPid > 0) kill(static_cast<pid_t>(ChildPid), signal);
-}
 
 void Write_All(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -45,7 +33,7 @@ bool Peer_Gone(int fd, short events) {
 }
 
 bool Line_Lost(int status) {
-  if (HungUp) return true;
+  if (Hung_Up()) return true;
   // sz catches SIGHUP and SIGPIPE itself and exits with 128 + the signal.
   if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGHUP || WTERMSIG(status) == SIGPIPE)) return true;
   if (WIFEXITED(status) && (WEXITSTATUS(status) == 128 + SIGHUP || WEXITSTATUS(status) == 128 + SIGPIPE))
@@ -54,10 +42,10 @@ bool Line_Lost(int status) {
 }
 
 [[noreturn]] void Exec_Child(const LoggedSend& send, char* const* argv, int messagesW, int failW,
-                             const sigset_t& oldMask, pid_t parent) {
+                             const SignalPassOn& passOn, pid_t parent) {
   for (const int signal : PassedSignals) std::signal(signal, SIG_DFL);
   std::signal(SIGPIPE, SIG_DFL);
-  sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+  passOn.Restore_Mask();
   // Should dsz be killed outright, sz must not go on talking on the caller's line.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);
@@ -105,34 +93,24 @@ SendResult Run_Logged_Send(const LoggedSend& send) {
     return result;
   }
 
-  // A signal that comes before sz's pid is known is passed on as soon as it is.
-  sigset_t passed, oldMask;
-  sigemptyset(&passed);
-  for (const int signal : PassedSignals) sigaddset(&passed, signal);
-  sigprocmask(SIG_BLOCK, &passed, &oldMask);
-  struct sigaction action {};
-  action.sa_handler = Pass_On;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : PassedSignals) sigaction(signal, &action, nullptr);
+  SignalPassOn passOn;
   // A closed DSZ_STDERR pipe must not end dsz before the log is written.
   std::signal(SIGPIPE, SIG_IGN);
 
   const pid_t parent = getpid();
   const pid_t child = fork();
-  if (child == 0) Exec_Child(send, argv.data(), messages[1], fail[1], oldMask, parent);
+  if (child == 0) Exec_Child(send, argv.data(), messages[1], fail[1], passOn, parent);
   const int forkError = errno;
   close(messages[1]);
   close(fail[1]);
   if (child < 0) {
     close(messages[0]);
     close(fail[0]);
-    sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+    passOn.Restore_Mask();
     result.ExecError = forkError;
     return result;
   }
-  ChildPid = child;
-  if (Received != 0) kill(child, Received);
-  sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+  passOn.Pass_To(child);
 
   int execError = 0;
   ssize_t got;
@@ -167,7 +145,7 @@ SendResult Run_Logged_Send(const LoggedSend& send) {
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  ChildPid = 0;
+  passOn.Child_Ended();
   result.WaitStatus = status;
   std::string text;
   const std::vector<FileOutcome> outcomes = reader.Finish(Line_Lost(status), text);

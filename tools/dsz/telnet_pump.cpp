@@ -13,24 +13,10 @@
 #include <unistd.h>
 
 #include "platform/telnet_codec.h"
+#include "tools/dsz/signal_pass_on.h"
 
 namespace dsz {
 namespace {
-
-constexpr int PassedSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-
-volatile sig_atomic_t SenderPid = 0;
-volatile sig_atomic_t Pending = 0;
-volatile sig_atomic_t Ended = 0;
-
-extern "C" void Pass_To_Sender(int signal) {
-  Ended = 1;
-  if (SenderPid > 0) {
-    kill(static_cast<pid_t>(SenderPid), signal);
-  } else {
-    Pending = signal;
-  }
-}
 
 // Bytes waiting for one side, sent from At on.
 struct Outbox {
@@ -80,10 +66,9 @@ void Pump(int lineIn, int lineOut, int sender) {
   bool lineOpen = true, senderOpen = true;
   static char buffer[65536];
   // The host's signals are taken only while the pump waits, so none slips in between the
-  // look at Ended and the wait.
-  sigset_t passed, waiting;
-  sigemptyset(&passed);
-  for (const int signal : PassedSignals) sigaddset(&passed, signal);
+  // look for one and the wait.
+  const sigset_t passed = Passed_Signals();
+  sigset_t waiting;
   sigprocmask(SIG_BLOCK, &passed, &waiting);
   // Once the host ends the transfer, the sender has a moment for its last words (a
   // cancel), but a caller who stopped reading must not hold the door.
@@ -91,7 +76,7 @@ void Pump(int lineIn, int lineOut, int sender) {
   std::optional<Clock::time_point> endBy;
   // The sender's last bytes still go out after it has ended; the line's are for the door.
   while (senderOpen || (lineOpen && !toLine.Empty())) {
-    if (Ended != 0 && !endBy) endBy = Clock::now() + std::chrono::seconds(1);
+    if (Passed_Signal() != 0 && !endBy) endBy = Clock::now() + std::chrono::seconds(1);
     if (endBy && Clock::now() >= *endBy) break;
     pollfd fds[4];
     int count = 0;
@@ -145,15 +130,11 @@ PumpRole Run_Telnet_Pump(int& waitStatus, int& error) {
     error = errno;
     return PumpRole::Failed;
   }
-  // A signal that comes before the sender's pid is known is passed on as soon as it is.
-  sigset_t passed, oldMask;
-  sigemptyset(&passed);
-  for (const int signal : PassedSignals) sigaddset(&passed, signal);
-  sigprocmask(SIG_BLOCK, &passed, &oldMask);
+  SignalPassOn passOn;
   const pid_t parent = getpid();
   const pid_t child = fork();
   if (child == 0) {
-    sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+    passOn.Restore_Mask();
     // Should the pump be killed outright, nothing may go on sending into the void.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
@@ -166,23 +147,17 @@ PumpRole Run_Telnet_Pump(int& waitStatus, int& error) {
   close(pair[1]);
   if (child < 0) {
     close(pair[0]);
-    sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+    passOn.Restore_Mask();
     return PumpRole::Failed;
   }
-  struct sigaction action {};
-  action.sa_handler = Pass_To_Sender;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : PassedSignals) sigaction(signal, &action, nullptr);
   // A caller gone from the line shows as EPIPE, not as the end of the pump.
   std::signal(SIGPIPE, SIG_IGN);
-  SenderPid = child;
-  if (Pending != 0) kill(child, Pending);
-  sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+  passOn.Pass_To(child);
 
   Pump(STDIN_FILENO, STDOUT_FILENO, pair[0]);
   while (waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {
   }
-  SenderPid = 0;
+  passOn.Child_Ended();
   return PumpRole::Done;
 }
 

@@ -85,9 +85,7 @@ class ConnectLineTest(unittest.TestCase):
     def setUp(self):
         self.folder = dh.DoorFolder()
         self.addCleanup(self.folder.cleanup)
-        os.symlink(os.path.abspath(DSZ), self.folder.file("dsz"))
-        welcome = self.folder.write("WELCOME.ANS", WELCOME)
-        self.folder.write_config(dsz_path=self.folder.file("dsz"), ansi_path=welcome)
+        self.folder.use_linked_dsz(DSZ, ansi_path=self.folder.write("WELCOME.ANS", WELCOME))
         # As ENiGMA½ writes it for a socket door: a telnet line with no handle.
         self.drop = self.folder.write_drop(name="Terry Tester", handle="tester", speed=115200,
                                            comm_type=2, descriptor=-1)
@@ -113,17 +111,8 @@ class ConnectLineTest(unittest.TestCase):
         self.doors.append(door)
         return door
 
-    def queue(self, files):
-        paths = {}
-        for name, data in files.items():
-            paths[name] = self.folder.make_file(name, 0)
-            with open(paths[name], "wb") as f:
-                f.write(data)
-        self.folder.write_queue([dh.queue_entry(paths[n], "TERRY TESTER", delete_after_sent=True) for n in files])
-        return paths
-
     def test_screen_exit_and_hang_up_on_the_connection(self):
-        self.queue({"A.ZIP": b"a"})
+        self.folder.queue_files({"A.ZIP": b"a"}, "TERRY TESTER")
         queued = self.folder.read("GIVRO.DAT")
         v6 = loopback_v6()
         # way, the address family, the option before or after the others, GIVRO_TELNET, and
@@ -173,7 +162,7 @@ class ConnectLineTest(unittest.TestCase):
     def test_download_with_plain_rz(self):
         files = {"ones.bin": b"\xff" * 50000 + b"\xff\x00\r\n\x18\x11\x13" * 2000,
                  "random.bin": os.urandom(300 * 1024)}
-        paths = self.queue(files)
+        paths = self.folder.queue_files(files, "TERRY TESTER")
         bridge = Bridge()
         self.addCleanup(bridge.close)
         # A name, which may stand for ::1 before 127.0.0.1: each of its addresses is tried.
@@ -195,7 +184,7 @@ class ConnectLineTest(unittest.TestCase):
         self.assertIn("GV: Sent 2 of 2 tagged files", self.folder.log_lines())
 
     def test_a_host_that_cannot_be_reached_ends_the_call_with_its_reason(self):
-        self.queue({"A.ZIP": b"a"})
+        self.folder.queue_files({"A.ZIP": b"a"}, "TERRY TESTER")
         with socket.socket() as closed:
             closed.bind(("127.0.0.1", 0))
             refused = f"127.0.0.1:{closed.getsockname()[1]}"

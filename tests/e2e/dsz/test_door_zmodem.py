@@ -22,13 +22,7 @@ class DoorZmodemTest(unittest.TestCase):
         self.addCleanup(self.folder.cleanup)
         self.dest = tempfile.mkdtemp(prefix="givro-caller-")
         self.addCleanup(shutil.rmtree, self.dest, True)
-        # As a sysop sets it up: dsz linked into the door folder, named by the DSZ path.
-        os.symlink(os.path.abspath(DSZ), self.folder.file("dsz"))
-        self.folder.write_config(dsz_path=self.folder.file("dsz"))
-
-    def make_file(self, name, data):
-        os.makedirs(self.folder.file("files"), exist_ok=True)
-        return self.folder.write(os.path.join("files", name), data)
+        self.folder.use_linked_dsz(DSZ)
 
     def download(self, tag_keys=None, extra_env=None, **receive):
         """Starts the door, tags with tag_keys, chooses Download and has rz receive into the
@@ -50,8 +44,8 @@ class DoorZmodemTest(unittest.TestCase):
     def test_tagged_files_arrive_byte_identical_and_untagged_stay_behind(self):
         files = {"empty.bin": b"", "random.bin": os.urandom(2 * 1024 * 1024 + 5),
                  "two words.txt": b"a name with a space\r\n"}
-        kept_back = self.make_file("kept back.bin", b"not sent")
-        paths = {name: self.make_file(name, data) for name, data in files.items()}
+        kept_back = self.folder.make_file("kept back.bin", data=b"not sent")
+        paths = {name: self.folder.make_file(name, data=data) for name, data in files.items()}
         other_user = dh.queue_entry(kept_back, "SOMEONE ELSE")
         # The first slot is untagged below; the rest go as they are offered, all tagged.
         self.folder.write_queue([dh.queue_entry(kept_back, "DEMO USER"), other_user] +
@@ -78,7 +72,7 @@ class DoorZmodemTest(unittest.TestCase):
     def test_caller_who_gives_up_after_the_first_file_keeps_the_rest_queued(self):
         files = {"a first.bin": os.urandom(1000), "b second.bin": os.urandom(8 * 1024 * 1024),
                  "c third.bin": os.urandom(1000)}
-        paths = {name: self.make_file(name, data) for name, data in files.items()}
+        paths = {name: self.folder.make_file(name, data=data) for name, data in files.items()}
         entries = [dh.queue_entry(paths[n], "DEMO USER", delete_after_sent=True) for n in sorted(files)]
         self.folder.write_queue(entries)
 
@@ -110,8 +104,8 @@ class DoorZmodemTest(unittest.TestCase):
                 if index > 0:
                     self.setUp()
                 self.folder.use_dsz_keeping_its_log()
-                have = self.make_file("have.bin", data)
-                new = self.make_file("new.bin", os.urandom(5000))
+                have = self.folder.make_file("have.bin", data=data)
+                new = self.folder.make_file("new.bin", data=os.urandom(5000))
                 with open(os.path.join(self.dest, "have.bin"), "wb") as f:
                     f.write(caller_has)
                 self.folder.write_queue([dh.queue_entry(have, "DEMO USER", delete_after_sent=True),

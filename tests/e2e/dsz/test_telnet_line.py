@@ -46,9 +46,7 @@ class TelnetLineTest(unittest.TestCase):
         self.addCleanup(self.folder.cleanup)
         self.dest = tempfile.mkdtemp(prefix="givro-caller-")
         self.addCleanup(shutil.rmtree, self.dest, True)
-        os.symlink(os.path.abspath(DSZ), self.folder.file("dsz"))
-        welcome = self.folder.write("WELCOME.ANS", WELCOME)
-        self.folder.write_config(dsz_path=self.folder.file("dsz"), ansi_path=welcome)
+        self.folder.use_linked_dsz(DSZ, ansi_path=self.folder.write("WELCOME.ANS", WELCOME))
 
     def call(self, extra_env=None):
         host = TelnetHost(self.folder)
@@ -62,12 +60,7 @@ class TelnetLineTest(unittest.TestCase):
     def test_download_through_a_telnet_line(self):
         files = {"all ones.bin": b"\xff" * 150000 + b"\xff\x00\r\n\x18" * 2000,
                  "random.bin": os.urandom(1024 * 1024 + 3)}
-        paths = {}
-        for name, data in files.items():
-            paths[name] = self.folder.make_file(name, 0)
-            with open(paths[name], "wb") as f:
-                f.write(data)
-        self.folder.write_queue([dh.queue_entry(paths[n], "DEMO USER", delete_after_sent=True) for n in files])
+        paths = self.folder.queue_files(files, "DEMO USER")
 
         host, caller = self.call({"DSZ_STDERR": self.folder.file("sz.log")})
         self.assertEqual(sorted(host.answers), sorted([(DO, ECHO), (DO, SGA), (WILL, SGA), (DO, BINARY),
@@ -108,10 +101,7 @@ class TelnetLineTest(unittest.TestCase):
 
     def test_line_dropped_mid_file_keeps_what_was_sent(self):
         names = ["a first.bin", "b second.bin", "c third.bin"]
-        paths = [self.folder.make_file(name, 0) for name in names]
-        for path, size in zip(paths, (3000, 8 << 20, 3000)):
-            with open(path, "wb") as f:
-                f.write(b"\xff" * size)
+        paths = [self.folder.make_file(name, data=b"\xff" * size) for name, size in zip(names, (3000, 8 << 20, 3000))]
         entries = [dh.queue_entry(path, "DEMO USER", delete_after_sent=True) for path in paths]
         self.folder.write_queue(entries)
         self.folder.use_dsz_keeping_its_log()
@@ -121,11 +111,7 @@ class TelnetLineTest(unittest.TestCase):
         caller.send(b"\r\x00")
         # The caller hangs up once the second file has begun: the first was acknowledged whole.
         second = os.path.join(self.dest, names[1])
-        at = caller.expect(zmodem_caller.ZMODEM_START, timeout=15)
-        started, caller.data = bytes(caller.data[at:]), caller.data[:at]
-        zmodem_caller.receive_on_fd(caller.sock.fileno(), self.dest, timeout=60, already_read=started,
-                                    from_line=caller.from_line, to_line=encode,
-                                    stop_when=lambda: os.path.exists(second) and os.path.getsize(second) > 0)
+        caller.receive_zmodem(self.dest, stop_when=lambda: os.path.exists(second) and os.path.getsize(second) > 0)
         caller.close()
         self.assertEqual(host.wait_door(), 0)
 
@@ -139,9 +125,7 @@ class TelnetLineTest(unittest.TestCase):
 
     def test_telnet_off_sends_0xff_raw(self):
         data = b"\xff\xfd\x18" * 5000 + os.urandom(20000)
-        path = self.folder.make_file("raw.bin", 0)
-        with open(path, "wb") as f:
-            f.write(data)
+        path = self.folder.make_file("raw.bin", data=data)
         self.folder.write_queue([dh.queue_entry(path, "DEMO USER")])
         # Off holds for the driver too, whatever the host left in the environment.
         host, caller = self.call({"GIVRO_TELNET": "off", "DSZ_TELNET": "1"})

@@ -119,13 +119,28 @@ class DoorFolder:
         data = self.read("GIVRO.DAT")
         return [data[i:i + QUEUE_RECORD] for i in range(0, len(data) - QUEUE_RECORD + 1, QUEUE_RECORD)]
 
-    def make_file(self, name, size=100, folder="files"):
-        """A file to queue; its full path."""
+    def make_file(self, name, size=100, folder="files", data=None):
+        """A file to queue, of size zero bytes or holding data; its full path."""
         os.makedirs(self.file(folder), exist_ok=True)
         path = os.path.join(self.file(folder), name)
         with open(path, "wb") as out:
-            out.truncate(size)
+            if data is None:
+                out.truncate(size)
+            else:
+                out.write(data)
         return path
+
+    def queue_files(self, files, user):
+        """Makes files (name: data) and queues them for user in that order, each to be
+        deleted after sending; their paths by name."""
+        paths = {name: self.make_file(name, data=data) for name, data in files.items()}
+        self.write_queue([queue_entry(paths[name], user, delete_after_sent=True) for name in files])
+        return paths
+
+    def use_linked_dsz(self, dsz, **config):
+        """As a sysop sets it up: dsz linked into the door folder, named by the DSZ path."""
+        os.symlink(os.path.abspath(dsz), self.file("dsz"))
+        self.write_config(dsz_path=self.file("dsz"), **config)
 
     def write_stand_in_dsz(self, name="dsz.sh"):
         path = self.write(name, STAND_IN_DSZ.encode())

@@ -183,10 +183,11 @@ class TelnetCaller:
                 return
         raise AssertionError("the line did not close")
 
-    def receive_zmodem(self, dest, timeout=60, mid_session=()):
+    def receive_zmodem(self, dest, timeout=60, mid_session=(), stop_when=None):
         """Once the sender's first header has come, runs rz on the line with this client's
         coding; mid_session are raw telnet commands slipped in among rz's answers, one
-        before each of its first writes. Returns zmodem_caller's Received."""
+        before each of its first writes; stop_when is zmodem_caller's. Returns
+        zmodem_caller's Received."""
         at = self.expect(zmodem_caller.ZMODEM_START, timeout=15)
         started, self.data = bytes(self.data[at:]), self.data[:at]
         slipped = list(mid_session)
@@ -195,7 +196,7 @@ class TelnetCaller:
             return (slipped.pop(0) if slipped else b"") + encode(data)
 
         got = zmodem_caller.receive_on_fd(self.sock.fileno(), dest, timeout=timeout, already_read=started,
-                                          from_line=self.from_line, to_line=to_line)
+                                          from_line=self.from_line, to_line=to_line, stop_when=stop_when)
         self.data += got.leftover
         return got
 

@@ -1,0 +1,47 @@
+#include "tools/dsz/signal_pass_on.h"
+
+namespace dsz {
+namespace {
+
+volatile sig_atomic_t ChildPid = 0;
+volatile sig_atomic_t Received = 0;
+volatile sig_atomic_t HungUp = 0;
+
+extern "C" void Pass_On(int signal) {
+  Received = signal;
+  if (signal == SIGHUP) HungUp = 1;
+  if (ChildPid > 0) kill(static_cast<pid_t>(ChildPid), signal);
+}
+
+}  // namespace
+
+sigset_t Passed_Signals() {
+  sigset_t passed;
+  sigemptyset(&passed);
+  for (const int signal : PassedSignals) sigaddset(&passed, signal);
+  return passed;
+}
+
+SignalPassOn::SignalPassOn() {
+  const sigset_t passed = Passed_Signals();
+  sigprocmask(SIG_BLOCK, &passed, &OldMask_);
+}
+
+void SignalPassOn::Restore_Mask() const { sigprocmask(SIG_SETMASK, &OldMask_, nullptr); }
+
+void SignalPassOn::Pass_To(pid_t child) {
+  struct sigaction action {};
+  action.sa_handler = Pass_On;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : PassedSignals) sigaction(signal, &action, nullptr);
+  ChildPid = child;
+  Restore_Mask();
+}
+
+void SignalPassOn::Child_Ended() { ChildPid = 0; }
+
+int Passed_Signal() { return Received; }
+
+bool Hung_Up() { return HungUp != 0; }
+
+}  // namespace dsz
