@@ -41,26 +41,23 @@ char Letter_Of(zmodem::Result how) {
   return queue::TransferError;
 }
 
-// The sender's reader, watched: the sysop hears of a file that cannot be opened or read
-// when it happens, and the first offset read tells where a resumed file began this session.
+// The sender's reader, watched: why a file could not be opened or read, for the sysop once
+// the file is settled, and the first offset read, where a resumed file began this session.
 class WatchedFiles final : public zmodem::FileReader {
  public:
   struct Note {
-    bool Unopened = false;
-    bool ReadFailed = false;
+    std::string Failure;  // "cannot send P: REASON" or "cannot read P: REASON"; "" for none
     std::optional<std::uint64_t> FirstRead;
   };
 
-  WatchedFiles(SessionFiles& files, const std::vector<std::string>& listed, SessionReports& reports)
-      : Files_(files), Listed_(listed), Reports_(reports), Notes_(listed.size()) {}
+  WatchedFiles(SessionFiles& files, const std::vector<std::string>& listed)
+      : Files_(files), Listed_(listed), Notes_(listed.size()) {}
 
   std::optional<zmodem::FileInfo> Open(std::size_t index) override {
     Current_ = index;
     std::optional<zmodem::FileInfo> info = Files_.Open(index);
-    if (!info && index < Notes_.size()) {
-      Notes_[index].Unopened = true;
-      Reports_.Message("dsz: cannot send " + Listed_[index] + ": " + Files_.Failure());
-    }
+    if (index < Notes_.size())
+      Notes_[index].Failure = info ? "" : "cannot send " + Listed_[index] + ": " + Files_.Failure();
     return info;
   }
 
@@ -69,10 +66,7 @@ class WatchedFiles final : public zmodem::FileReader {
     if (Current_ >= Notes_.size()) return got;
     Note& note = Notes_[Current_];
     if (!note.FirstRead) note.FirstRead = offset;
-    if (got < 0 && !note.ReadFailed) {
-      note.ReadFailed = true;
-      Reports_.Message("dsz: cannot read " + Listed_[Current_] + ": " + Files_.Failure());
-    }
+    if (got < 0 && note.Failure.empty()) note.Failure = "cannot read " + Listed_[Current_] + ": " + Files_.Failure();
     return got;
   }
 
@@ -81,7 +75,6 @@ class WatchedFiles final : public zmodem::FileReader {
  private:
   SessionFiles& Files_;
   const std::vector<std::string>& Listed_;
-  SessionReports& Reports_;
   std::vector<Note> Notes_;
   std::size_t Current_ = 0;
 };
@@ -110,7 +103,7 @@ class Session {
         Listed_(listed),
         Settings_(settings),
         Reports_(reports),
-        Files_(files, listed, reports),
+        Files_(files, listed),
         Delivered_(listed.size(), false),
         Sender_(listed.size(), Files_, settings.Protocol, Now()) {}
 
@@ -219,8 +212,9 @@ void Session::Report_Settled() {
     line.BlockSize = settled.BlockSize;
     line.Rest = queue::Path_And_Serial(Listed_[settled.File]);
     Reports_.Log(line);
-    if (!(settled.How == zmodem::Result::Error && (note.Unopened || note.ReadFailed)))
-      Reports_.Message(Settled_Message(settled, Listed_[settled.File], line.Cps));
+    Reports_.Message(settled.How == zmodem::Result::Error && !note.Failure.empty()
+                         ? "dsz: " + note.Failure
+                         : Settled_Message(settled, Listed_[settled.File], line.Cps));
     Delivered_[settled.File] = settled.How == zmodem::Result::Sent || settled.How == zmodem::Result::Skipped;
   }
 }
