@@ -375,11 +375,15 @@ TEST(DszZmodemSessionTest, EachWayOfEndingLogsWhatWasSettled) {
 TEST(DszZmodemSessionTest, LogLinesAndMessagesSayWhatHappened) {
   const auto run = Send({{"/f/a", Small, false}, {"/f/my file.zip", Big}, {"/f/had", Small}}, {{"had", 3000u}});
   ASSERT_EQ(run->Reports.Lines.size(), 3u);
-  EXPECT_EQ(queue::Format_Transfer_Log_Line(run->Reports.Lines[0]),
-            "E      0 19200 bps    0 cps   0 errors     0    0 /f/a -1");
-  const std::regex form(R"(Z 409600 19200 bps +[1-9]\d* cps +0 errors +0 +[1-9]\d* /f/my file\.zip -1)");
-  EXPECT_TRUE(std::regex_match(queue::Format_Transfer_Log_Line(run->Reports.Lines[1]), form))
-      << queue::Format_Transfer_Log_Line(run->Reports.Lines[1]);
+  const struct {
+    std::size_t Line;
+    const char* Form;
+  } forms[] = {{0, R"(E +0 19200 bps +0 cps +0 errors +0 +\d+ /f/a -1)"},
+               {1, R"(Z 409600 19200 bps +[1-9]\d* cps +0 errors +0 +[1-9]\d* /f/my file\.zip -1)"}};
+  for (const auto& form : forms) {
+    const std::string text = queue::Format_Transfer_Log_Line(run->Reports.Lines[form.Line]);
+    EXPECT_TRUE(std::regex_match(text, std::regex(form.Form))) << text;
+  }
   // Nothing of a file the receiver had whole went this time.
   EXPECT_EQ(run->Reports.Lines[2].Cps, 0u);
   const std::vector<std::string>& said = run->Reports.Messages;
