@@ -90,6 +90,14 @@ class DszTest(unittest.TestCase):
         os.chmod(path, 0o755)
         return path
 
+    def batch_with_a_big_second_file(self):
+        """Three files listed, the second big enough to be on its way when the line goes:
+        their data and their paths by name, and the list."""
+        files = {"first.txt": b"one\r\n", "second.bin": os.urandom(8 * 1024 * 1024), "third.txt": b"three"}
+        for name, data in files.items():
+            write(os.path.join(self.src, name), data)
+        return files, self.write_list(files), {name: os.path.join(self.src, name) for name in files}
+
     def send_until_first_logged(self, listing, over_pty, sig=None):
         """Sends the list to rz through a slow relay until the log has its first line; then
         hangs up the line, or sends dsz the signal sig and reads what dsz still writes.
@@ -337,11 +345,7 @@ class DszTest(unittest.TestCase):
                     self.assertEqual(messages.count(b"\n"), len(files), messages)
 
     def test_log_after_a_refusal_and_after_a_hang_up(self):
-        files = {"first.txt": b"one\r\n", "second.bin": os.urandom(8 * 1024 * 1024), "third.txt": b"three"}
-        for name, data in files.items():
-            write(os.path.join(self.src, name), data)
-        listing = self.write_list(files)
-        path = {name: os.path.join(self.src, name) for name in files}
+        files, listing, path = self.batch_with_a_big_second_file()
         self.env["DSZLOG"] = self.log
 
         # The caller already has the second file: rz skips it and takes the third.
@@ -366,11 +370,7 @@ class DszTest(unittest.TestCase):
                 self.assertEqual(read(os.path.join(self.dest, "first.txt")), files["first.txt"])
 
     def test_host_signals_end_the_transfer(self):
-        files = {"first.txt": b"one\r\n", "second.bin": os.urandom(8 * 1024 * 1024), "third.txt": b"three"}
-        for name, data in files.items():
-            write(os.path.join(self.src, name), data)
-        listing = self.write_list(files)
-        path = {name: os.path.join(self.src, name) for name in files}
+        _, listing, path = self.batch_with_a_big_second_file()
         self.env["DSZLOG"] = self.log
         # A hang-up (the host's word that the carrier dropped) loses the file on its way;
         # a stop tells the receiver to cancel it. Either way dsz ends by the host's signal.
