@@ -17,7 +17,7 @@ constexpr std::uint32_t SmallestBlock = 32;
 constexpr std::uint32_t LargestBlock = 1024;
 // Data subpackets in flight at most, and how many subpackets of clean going earn a block back
 // twice its size after an error shrank it.
-constexpr std::uint32_t WindowBlocks = 32;
+constexpr std::uint32_t WindowBlocks = 64;
 constexpr std::uint32_t CleanRunToGrow = 64;
 // The file is read in pieces this large, not a subpacket at a time.
 constexpr std::size_t ReadAhead = 64 * 1024;
@@ -203,7 +203,7 @@ struct Sender::State {
     if (Opts.LineSpeed != 0) {
       Window = std::clamp<std::uint64_t>(std::uint64_t{Opts.LineSpeed} / 10 * 4, 4ull * MaxBlock, Window);
     }
-    AckEvery = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, Window / MaxBlock / 4));
+    AckEvery = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, Window / MaxBlock / 2));
   }
 
   void Begin_Session(std::uint64_t nowMs) {
