@@ -15,8 +15,8 @@ namespace {
 constexpr std::uint64_t LargestSize = 0xFFFFFFFFu;
 constexpr std::uint32_t SmallestBlock = 32;
 constexpr std::uint32_t LargestBlock = 1024;
-// Data subpackets in flight at most, and how many subpackets of clean going earn a block back
-// twice its size after an error shrank it.
+// Data subpackets in flight at most, and how many subpackets the receiver confirms after an
+// error shrank the block before it is doubled again.
 constexpr std::uint32_t WindowBlocks = 64;
 constexpr std::uint32_t CleanRunToGrow = 64;
 // The file is read in pieces this large, not a subpacket at a time.
@@ -92,7 +92,7 @@ struct Sender::State {
   std::uint32_t Errors = 0;
   std::uint32_t Block = LargestBlock;
   std::uint32_t MaxBlock = LargestBlock;
-  std::uint32_t CleanRun = 0;
+  std::uint64_t CleanFrom = 0;  // where the receiver last asked to go back
   std::uint64_t StartMs = 0;
   bool Started = false;
   std::uint64_t LastRpos = 0;
@@ -239,7 +239,7 @@ struct Sender::State {
       Pos = Confirmed = 0;
       Errors = 0;
       Block = MaxBlock;
-      CleanRun = 0;
+      CleanFrom = 0;
       Started = false;
       HadRpos = false;
       SameRpos = 0;
@@ -345,7 +345,7 @@ struct Sender::State {
     LastRpos = offset;
     Block = std::max(SmallestBlock, Block / 2);
     if (MaxBlock < SmallestBlock) Block = MaxBlock;
-    CleanRun = 0;
+    CleanFrom = offset;
     Confirmed = offset;
     Tries = 0;
     Resume_At(offset);
@@ -433,6 +433,10 @@ struct Sender::State {
             if (position >= Confirmed && position <= Pos) {
               Confirmed = position;
               Tries = 0;
+              if (Block < MaxBlock && Confirmed - CleanFrom >= std::uint64_t{CleanRunToGrow} * Block) {
+                Block = std::min(MaxBlock, Block * 2);
+                CleanFrom = Confirmed;
+              }
               if (Step == Phase::Data) Due.reset();
               if (WaitAck && position == Pos) WaitAck = false;
             }
@@ -485,9 +489,19 @@ struct Sender::State {
         if (Again(nowMs)) Send_File();
         return;
       case Phase::Data:
-        // No word on what is in flight: send again from what the receiver last confirmed,
-        // and it answers with a ZRPOS should it hold more.
-        if (Again(nowMs)) Resume_At(Confirmed);
+        if (!Again(nowMs)) return;
+        if (!NeedHeader) {
+          // No word on what is in flight: an empty ZCRCW closes the frame and asks where the
+          // receiver stands.
+          const std::uint8_t none = 0;
+          Writer.Subpacket(Pending, &none, 0, Zcrcw, Crc32);
+          NeedHeader = true;
+          WaitAck = true;
+        } else {
+          // Not even that answered: again from what it last confirmed, and it asks with a
+          // ZRPOS should it hold more.
+          Resume_At(Confirmed);
+        }
         return;
       case Phase::EofAnswer:
         if (Again(nowMs)) Header(Zeof, Position_Bytes(static_cast<std::uint32_t>(Info.Size)));
@@ -550,10 +564,6 @@ struct Sender::State {
       }
       Writer.Subpacket(out, data, size, end, Crc32);
       Pos += size;
-      if (++CleanRun >= CleanRunToGrow && Block < MaxBlock) {
-        Block = std::min(MaxBlock, Block * 2);
-        CleanRun = 0;
-      }
       if (end == Zcrcw) {
         WaitAck = true;
         NeedHeader = true;
