@@ -21,6 +21,9 @@ constexpr std::uint32_t WindowBlocks = 64;
 constexpr std::uint32_t CleanRunToGrow = 64;
 // The file is read in pieces this large, not a subpacket at a time.
 constexpr std::size_t ReadAhead = 64 * 1024;
+// A CRC the receiver asks for (ZCRC) is worked out this much a Give, so that a file of
+// gigabytes keeps neither the line nor the caller waiting.
+constexpr std::uint64_t CrcStep = 4 * 1024 * 1024;
 // ZFIN sent this many times unanswered ends the session anyway: every file is settled by then.
 constexpr unsigned FinTries = 3;
 constexpr char CancelSequence[] =
@@ -110,6 +113,12 @@ struct Sender::State {
   std::uint64_t Window = 0;
   std::uint32_t AckEvery = 8;
 
+  // A ZCRC being answered: the CRC of the file's first CrcLength bytes, CrcAt of them done.
+  bool CrcPending = false;
+  std::uint64_t CrcLength = 0;
+  std::uint64_t CrcAt = 0;
+  std::uint32_t CrcValue = Crc32Start;
+
   std::vector<std::uint8_t> Chunk;
   std::uint64_t ChunkOffset = 0;
   std::size_t ChunkSize = 0;
@@ -117,6 +126,15 @@ struct Sender::State {
   std::vector<Settled> Done;
 
   bool Awaiting() const { return Step != Phase::Data && Step != Phase::Over; }
+
+  // Hands out the headers queued; the answer they ask for is due from now.
+  void Flush(std::string& out, std::uint64_t nowMs) {
+    if (Pending.empty()) return;
+    out += Pending;
+    Pending.clear();
+    if (ArmOnGive && Awaiting()) Due = nowMs + Opts.TimeoutMs;
+    ArmOnGive = false;
+  }
 
   void Header(std::uint8_t type, const HeaderBytes& bytes) {
     Writer.Binary_Header(Pending, type, bytes, Crc32);
@@ -294,21 +312,37 @@ struct Sender::State {
   // to drop a file but by ending the session.
   void Read_Failed(std::uint64_t nowMs) { Give_Up(End::Cancelled, nowMs); }
 
-  std::optional<std::uint32_t> File_Crc(std::uint64_t length) {
-    if (length == 0 || length > Info.Size) length = Info.Size;
-    std::uint32_t crc = Crc32Start;
-    for (std::uint64_t offset = 0; offset < length;) {
-      const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(ReadAhead, length - offset));
-      const std::uint8_t* data = Bytes_At(offset, size);
-      if (!data) return std::nullopt;
-      crc = Crc32_Update(crc, data, size);
-      offset += size;
+  void Begin_Crc(std::uint64_t length) {
+    CrcPending = true;
+    CrcLength = length == 0 || length > Info.Size ? Info.Size : length;
+    CrcAt = 0;
+    CrcValue = Crc32Start;
+    Due.reset();
+  }
+
+  // A step of the CRC asked for; the answer once it is whole.
+  void Crc_Step(std::uint64_t nowMs) {
+    const std::uint64_t until = std::min(CrcLength, CrcAt + CrcStep);
+    while (CrcAt < until) {
+      const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(ReadAhead, until - CrcAt));
+      const std::uint8_t* data = Bytes_At(CrcAt, size);
+      if (!data) {
+        CrcPending = false;
+        Read_Failed(nowMs);
+        return;
+      }
+      CrcValue = Crc32_Update(CrcValue, data, size);
+      CrcAt += size;
     }
-    return ~crc;
+    if (CrcAt == CrcLength) {
+      CrcPending = false;
+      Header(Zcrc, Position_Bytes(~CrcValue));
+    }
   }
 
   void Start_Data(std::uint64_t offset, std::uint64_t nowMs) {
     Started = true;
+    Tries = 0;
     StartMs = nowMs;
     Confirmed = Pos = offset;
     StartOffset = offset;
@@ -402,11 +436,7 @@ struct Sender::State {
             Offer_Next(nowMs);
             return;
           case Zcrc:
-            if (const auto crc = File_Crc(position)) {
-              Header(Zcrc, Position_Bytes(*crc));
-            } else {
-              Read_Failed(nowMs);
-            }
+            if (Again(nowMs)) Begin_Crc(position);
             return;
           case Zrinit:
           case Znak:
@@ -604,24 +634,23 @@ void Sender::Give(std::string& out, std::size_t wanted, std::uint64_t nowMs) {
   State& s = *State_;
   s.Check_Clock(nowMs);
   const std::size_t until = out.size() + wanted;
-  if (!s.Pending.empty()) {
-    out += s.Pending;
-    s.Pending.clear();
-    if (s.ArmOnGive) {
-      s.ArmOnGive = false;
-      if (s.Awaiting()) s.Due = nowMs + s.Opts.TimeoutMs;
+  s.Flush(out, nowMs);
+  if (s.CrcPending) {
+    if (s.Step == Phase::Offer) {
+      s.Crc_Step(nowMs);
+      s.Flush(out, nowMs);
+    } else {
+      s.CrcPending = false;
     }
   }
   s.Give_Data(out, until, nowMs);
-  if (!s.Pending.empty()) {
-    // A read failure while giving data: its cancel goes now.
-    out += s.Pending;
-    s.Pending.clear();
-  }
+  // A read failure while giving data: its cancel goes now.
+  s.Flush(out, nowMs);
 }
 
 bool Sender::Has_Output() const {
-  return !State_->Pending.empty() || State_->Can_Send_Data();
+  const State& s = *State_;
+  return !s.Pending.empty() || (s.CrcPending && s.Step == Phase::Offer) || s.Can_Send_Data();
 }
 
 std::optional<std::uint64_t> Sender::Deadline() const {

@@ -308,6 +308,19 @@ TEST(ZmodemSender, AnswersZcrcWithTheCrcOfTheFilesStart) {
     line.Answer_At(Zrpos, 0);
     EXPECT_EQ(line.Give().at(0).Type, Zdata);
   }
+  // A large file's CRC is worked out over several Gives, the sender never stuck in one.
+  Line large({{"large", 10 << 20}});
+  large.Start();
+  large.Answer_At(Zcrc, 0);
+  int gives = 0;
+  std::vector<Frame> frames;
+  while (frames.empty() && large.Zmodem().Has_Output()) {
+    frames = large.Give();
+    ++gives;
+  }
+  EXPECT_GT(gives, 1);
+  ASSERT_EQ(Types(frames), std::vector<std::uint8_t>{Zcrc});
+  EXPECT_EQ(frames[0].Position(), test::Slow_Crc32(Content(0, 10 << 20)));
 }
 
 TEST(ZmodemSender, ReceiversThatCannotTakeAStreamGetZcrcwAndAreWaitedFor) {
