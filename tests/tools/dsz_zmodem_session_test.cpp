@@ -19,6 +19,7 @@ struct FakeFile {
   std::string Path;
   std::string Data;
   bool Openable = true;
+  std::uint64_t Size = 0;  // the size told when larger than Data's
 };
 
 class FakeFiles final : public SessionFiles {
@@ -28,7 +29,8 @@ class FakeFiles final : public SessionFiles {
     Open_ = index;
     if (!Files_[index].Openable) return std::nullopt;
     const std::string& path = Files_[index].Path;
-    return zmodem::FileInfo{path.substr(path.rfind('/') + 1), Files_[index].Data.size(), 0, 0100644};
+    const std::uint64_t size = std::max<std::uint64_t>(Files_[index].Size, Files_[index].Data.size());
+    return zmodem::FileInfo{path.substr(path.rfind('/') + 1), size, 0, 0100644};
   }
   std::int64_t Read(std::uint64_t offset, std::uint8_t* data, std::size_t size) override {
     const std::string& bytes = Files_[Open_].Data;
@@ -373,8 +375,11 @@ TEST(DszZmodemSessionTest, EachWayOfEndingLogsWhatWasSettled) {
 }
 
 TEST(DszZmodemSessionTest, LogLinesAndMessagesSayWhatHappened) {
-  const auto run = Send({{"/f/a", Small, false}, {"/f/my file.zip", Big}, {"/f/had", Small}}, {{"had", 3000u}});
-  ASSERT_EQ(run->Reports.Lines.size(), 3u);
+  const auto run = Send(
+      {{"/f/a", Small, false}, {"/f/my file.zip", Big}, {"/f/had", Small}, {"/f/huge", "", true, 5ull << 30}},
+      {{"had", 3000u}});
+  ASSERT_EQ(run->Reports.Lines.size(), 4u);
+  EXPECT_EQ(run->Reports.Lines[3].Status, queue::TransferError);
   const struct {
     std::size_t Line;
     const char* Form;
@@ -387,10 +392,11 @@ TEST(DszZmodemSessionTest, LogLinesAndMessagesSayWhatHappened) {
   // Nothing of a file the receiver had whole went this time.
   EXPECT_EQ(run->Reports.Lines[2].Cps, 0u);
   const std::vector<std::string>& said = run->Reports.Messages;
-  ASSERT_GE(said.size(), 3u) << testing::PrintToString(said);
+  ASSERT_GE(said.size(), 4u) << testing::PrintToString(said);
   EXPECT_EQ(said[0], "dsz: cannot send /f/a: Permission denied") << testing::PrintToString(said);
   EXPECT_TRUE(said[1].starts_with("dsz: sent /f/my file.zip (409600 bytes, ")) << said[1];
   EXPECT_TRUE(said[2].starts_with("dsz: sent /f/had (3000 bytes, 0 cps")) << said[2];
+  EXPECT_EQ(said[3], "dsz: cannot send /f/huge: it is 4 GiB or more, past ZMODEM's 32-bit offsets");
 }
 
 TEST(DszZmodemSessionTest, HostStopSendsTheCancelSequence) {

@@ -63,8 +63,16 @@ class WatchedFiles final : public zmodem::FileReader {
   std::optional<zmodem::FileInfo> Open(std::size_t index) override {
     Current_ = index;
     std::optional<zmodem::FileInfo> info = Files_.Open(index);
-    if (index < Notes_.size())
-      Notes_[index].Failure = info ? "" : "cannot send " + Listed_[index] + ": " + Files_.Failure();
+    if (index >= Notes_.size()) return info;
+    std::string& failure = Notes_[index].Failure;
+    if (!info) {
+      failure = "cannot send " + Listed_[index] + ": " + Files_.Failure();
+    } else if (info->Size > std::numeric_limits<std::uint32_t>::max()) {
+      // The sender settles such a file at once, unoffered.
+      failure = "cannot send " + Listed_[index] + ": it is 4 GiB or more, past ZMODEM's 32-bit offsets";
+    } else {
+      failure.clear();
+    }
     return info;
   }
 
