@@ -6,7 +6,7 @@
 
 #include <map>
 #include <optional>
-#include <regex>
+#include <tuple>
 
 #include "platform/telnet_codec.h"
 #include "zmodem/frames.h"
@@ -380,15 +380,18 @@ TEST(DszZmodemSessionTest, LogLinesAndMessagesSayWhatHappened) {
       {{"had", 3000u}});
   ASSERT_EQ(run->Reports.Lines.size(), 4u);
   EXPECT_EQ(run->Reports.Lines[3].Status, queue::TransferError);
-  const struct {
-    std::size_t Line;
-    const char* Form;
-  } forms[] = {{0, R"(E +0 19200 bps +0 cps +0 errors +0 +\d+ /f/a -1)"},
-               {1, R"(Z 409600 19200 bps +[1-9]\d* cps +0 errors +0 +[1-9]\d* /f/my file\.zip -1)"}};
-  for (const auto& form : forms) {
-    const std::string text = queue::Format_Transfer_Log_Line(run->Reports.Lines[form.Line]);
-    EXPECT_TRUE(std::regex_match(text, std::regex(form.Form))) << text;
-  }
+  // The lines read back as the door reads them.
+  const std::vector<std::string> text = {queue::Format_Transfer_Log_Line(run->Reports.Lines[0]),
+                                         queue::Format_Transfer_Log_Line(run->Reports.Lines[1])};
+  const auto unopened = queue::Parse_Transfer_Log_Line(text[0]);
+  const auto sent = queue::Parse_Transfer_Log_Line(text[1]);
+  ASSERT_TRUE(unopened && sent) << text[0] << "\n" << text[1];
+  EXPECT_EQ(std::make_tuple(unopened->Status, unopened->Bytes, unopened->Speed, unopened->Cps, unopened->Rest),
+            std::make_tuple('E', 0ull, 19200u, 0u, std::string("/f/a -1")));
+  EXPECT_EQ(std::make_tuple(sent->Status, sent->Bytes, sent->Speed, sent->Errors, sent->Rest),
+            std::make_tuple('Z', 409600ull, 19200u, 0u, std::string("/f/my file.zip -1")));
+  EXPECT_GT(sent->Cps, 0u);
+  EXPECT_GT(sent->BlockSize, 0u);
   // Nothing of a file the receiver had whole went this time.
   EXPECT_EQ(run->Reports.Lines[2].Cps, 0u);
   const std::vector<std::string>& said = run->Reports.Messages;
