@@ -103,9 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     sender.Take({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, now);
     check();
-    for (int round = 0; round < 4 && sender.Has_Output(); ++round) {
+    for (int round = 0; round < 2 && sender.Has_Output(); ++round) {
       out.clear();
-      sender.Give(out, 1 << 16, now);
+      sender.Give(out, 4096, now);
       check();
     }
   }

@@ -23,7 +23,7 @@ constexpr std::uint32_t CleanRunToGrow = 64;
 constexpr std::size_t ReadAhead = 64 * 1024;
 // A CRC the receiver asks for (ZCRC) is worked out this much a Give, so that a file of
 // gigabytes keeps neither the line nor the caller waiting.
-constexpr std::uint64_t CrcStep = 4 * 1024 * 1024;
+constexpr std::uint64_t CrcStep = 1024 * 1024;
 // ZFIN sent this many times unanswered ends the session anyway: every file is settled by then.
 constexpr unsigned FinTries = 3;
 constexpr char CancelSequence[] =
@@ -273,6 +273,8 @@ struct Sender::State {
     Begin_Fin();
   }
 
+  void Send_Eof() { Header(Zeof, Position_Bytes(static_cast<std::uint32_t>(Info.Size))); }
+
   void Send_File() {
     std::string about = Info.Name;
     about += '\0';
@@ -405,8 +407,24 @@ struct Sender::State {
   void On_Header(const zmodem::Header& header, std::uint64_t nowMs) {
     const std::uint32_t position = Position_Of(header.Bytes);
     if (header.Type == Zchallenge) {
-      Writer.Hex_Header(Pending, Zack, header.Bytes);
+      // Not while data goes: a header would land inside a subpacket.
+      if (Step != Phase::Data) Writer.Hex_Header(Pending, Zack, header.Bytes);
       return;
+    }
+    if (Step == Phase::Offer || Step == Phase::Data || Step == Phase::EofAnswer) {
+      // What the receiver may say of the file on offer at any point.
+      switch (header.Type) {
+        case Zskip:
+          Settle(Result::Skipped, nowMs);
+          Offer_Next(nowMs);
+          return;
+        case Zferr:
+        case Zabort:
+        case Zfin:
+        case Zcan:
+          Refused(nowMs);
+          return;
+      }
     }
     switch (Step) {
       case Phase::Start:
@@ -431,10 +449,6 @@ struct Sender::State {
               Start_Data(position, nowMs);
             }
             return;
-          case Zskip:
-            Settle(Result::Skipped, nowMs);
-            Offer_Next(nowMs);
-            return;
           case Zcrc:
             if (Again(nowMs)) Begin_Crc(position);
             return;
@@ -444,12 +458,6 @@ struct Sender::State {
               ++Reoffers;
               Send_File();
             }
-            return;
-          case Zferr:
-          case Zabort:
-          case Zfin:
-          case Zcan:
-            Refused(nowMs);
             return;
         }
         return;
@@ -471,10 +479,6 @@ struct Sender::State {
               if (WaitAck && position == Pos) WaitAck = false;
             }
             return;
-          case Zskip:
-            Settle(Result::Skipped, nowMs);
-            Offer_Next(nowMs);
-            return;
           case Zrinit:
             if (Step == Phase::EofAnswer) {
               Settle(Result::Sent, nowMs);
@@ -482,13 +486,7 @@ struct Sender::State {
             }
             return;
           case Znak:
-            if (Step == Phase::EofAnswer && Again(nowMs)) Header(Zeof, Position_Bytes(static_cast<std::uint32_t>(Info.Size)));
-            return;
-          case Zferr:
-          case Zabort:
-          case Zfin:
-          case Zcan:
-            Refused(nowMs);
+            if (Step == Phase::EofAnswer && Again(nowMs)) Send_Eof();
             return;
         }
         return;
@@ -534,7 +532,7 @@ struct Sender::State {
         }
         return;
       case Phase::EofAnswer:
-        if (Again(nowMs)) Header(Zeof, Position_Bytes(static_cast<std::uint32_t>(Info.Size)));
+        if (Again(nowMs)) Send_Eof();
         return;
       case Phase::Fin:
         if (++Tries >= FinTries) {
