@@ -16,8 +16,12 @@ constexpr std::uint64_t LargestSize = 0xFFFFFFFFu;
 constexpr std::uint32_t SmallestBlock = 32;
 constexpr std::uint32_t LargestBlock = 1024;
 // Data subpackets in flight at most, and how many subpackets the receiver confirms after an
-// error shrank the block before it is doubled again.
-constexpr std::uint32_t WindowBlocks = 64;
+// error shrank the block before it is doubled again. The window is wide enough that a
+// socket's acknowledgements never hold the stream up, and narrow enough that a receiver
+// reading through it as garbage after an error finds the new header before it gives up.
+constexpr std::uint32_t WindowBlocks = 256;
+// ZCRCQs per window: ZACKs often enough that the window never runs dry between them.
+constexpr std::uint32_t AcksPerWindow = 8;
 constexpr std::uint32_t CleanRunToGrow = 64;
 // The file is read in pieces this large, not a subpacket at a time.
 constexpr std::size_t ReadAhead = 64 * 1024;
@@ -26,6 +30,9 @@ constexpr std::size_t ReadAhead = 64 * 1024;
 constexpr std::uint64_t CrcStep = 1024 * 1024;
 // ZFIN sent this many times unanswered ends the session anyway: every file is settled by then.
 constexpr unsigned FinTries = 3;
+// A receiver reading through a window's worth of old bytes asks again for the same place
+// every so often; this many times Retries such requests for one place end the session.
+constexpr unsigned EchoLimit = 4;
 constexpr char CancelSequence[] =
     "\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08";
 
@@ -101,7 +108,7 @@ struct Sender::State {
   std::uint64_t LastRpos = 0;
   bool HadRpos = false;
   unsigned SameRpos = 0;
-  bool AskedAgain = false;  // a ZRPOS for LastRpos held back while the stream goes on
+  unsigned Echoes = 0;      // ZRPOS for LastRpos again before its first subpacket was confirmed
   // ZFILEs sent again (the receiver's ZRINIT or ZNAK asked) whose ZRPOS may still come. The
   // receiver reads them before any ZDATA, so such a ZRPOS for the starting offset asks for
   // what is already on its way: going back would only break the stream.
@@ -109,6 +116,7 @@ struct Sender::State {
   std::uint64_t StartOffset = 0;
   bool NeedHeader = true;
   bool WaitAck = false;
+  bool Resync = false;  // the next subpacket is the first after going back: it ends ZCRCW
   std::uint64_t FrameBytes = 0;
   std::uint32_t SinceQ = 0;
   std::uint64_t Window = 0;
@@ -222,7 +230,7 @@ struct Sender::State {
     if (Opts.LineSpeed != 0) {
       Window = std::clamp<std::uint64_t>(std::uint64_t{Opts.LineSpeed} / 10 * 4, 4ull * MaxBlock, Window);
     }
-    AckEvery = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, Window / MaxBlock / 2));
+    AckEvery = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, Window / MaxBlock / AcksPerWindow));
   }
 
   void Begin_Session(std::uint64_t nowMs) {
@@ -262,7 +270,8 @@ struct Sender::State {
       Started = false;
       HadRpos = false;
       SameRpos = 0;
-      AskedAgain = false;
+      Echoes = 0;
+      Resync = false;
       Faulty = 0;
       Reoffers = 0;
       ChunkSize = 0;
@@ -370,17 +379,21 @@ struct Sender::State {
       --Reoffers;
       return;
     }
-    // The receiver asks again for where the stream already went back to: most likely it is
-    // still reading through what was on the line before (it asks anew every so much garbage),
-    // not yet at the new ZDATA, and going back each time would only put more behind it. The
-    // request is kept: should no ZACK past that place come within a window, the new header
-    // was lost and it is heard then.
-    if (Streaming && Step == Phase::Data && HadRpos && offset == LastRpos && Confirmed == offset &&
-        Pos - offset < Window) {
-      AskedAgain = true;
+    // The receiver asks again for where the stream just went back to, before it has confirmed
+    // the first subpacket from there: it is still reading through what was on the line
+    // before (it asks anew every so much garbage), or it lost the new header. Either way the
+    // header goes again with one subpacket; it is the same error, not a new one, and the
+    // receiver's own count of them bounds how long it goes on.
+    if (Resync_Pending(offset)) {
+      if (++Echoes > EchoLimit * Opts.Retries) {
+        Give_Up(End::TimedOut, nowMs);
+        return;
+      }
+      Resume_At(offset);
+      Resync = true;
       return;
     }
-    AskedAgain = false;
+    Echoes = 0;
     ++Errors;
     if (HadRpos && offset == LastRpos) {
       if (++SameRpos > Opts.Retries) {
@@ -398,6 +411,16 @@ struct Sender::State {
     Confirmed = offset;
     Tries = 0;
     Resume_At(offset);
+    // The receiver skips what is still on the line from before as garbage and asks again
+    // for each stretch of it; a stream sent meanwhile would only lengthen that stretch, so
+    // the first subpacket from here waits for its ZACK.
+    Resync = true;
+  }
+
+  // Whether the stream went back to Offset and waits for the first subpacket's ZACK.
+  bool Resync_Pending(std::uint64_t offset) const {
+    return Step == Phase::Data && HadRpos && offset == LastRpos && Confirmed == offset &&
+           (Resync || WaitAck);
   }
 
   // A ZRPOS offset beyond the file is a faulty answer; too many end the session.
@@ -564,14 +587,7 @@ struct Sender::State {
     if (Due && nowMs >= *Due) On_Timeout(nowMs);
   }
 
-  // A ZRPOS held back is heard once a window has gone without a ZACK past its place.
-  bool Go_Back_Due() const {
-    return AskedAgain && Step == Phase::Data && Confirmed == LastRpos && Pos - LastRpos >= Window &&
-           Pos < Info.Size;
-  }
-
   bool Can_Send_Data() const {
-    if (Go_Back_Due()) return true;
     if (Step != Phase::Data || WaitAck) return false;
     return !Streaming || Pos - Confirmed < Window || Pos == Info.Size;
   }
@@ -579,16 +595,6 @@ struct Sender::State {
   // Data subpackets onto Out until it holds Wanted bytes, the window is full or the file ends.
   void Give_Data(std::string& out, std::size_t until, std::uint64_t nowMs) {
     while (out.size() < until && Can_Send_Data()) {
-      if (Go_Back_Due()) {
-        // The receiver may be reading this frame after all: an empty ZCRCE ends it, so that
-        // the new ZDATA is read as a header either way.
-        if (!NeedHeader) {
-          const std::uint8_t none = 0;
-          Writer.Subpacket(out, &none, 0, Zcrce, Crc32);
-        }
-        Go_Back(LastRpos, nowMs);
-        if (Step != Phase::Data) return;
-      }
       if (Pos >= Info.Size) {
         // The file's end: all of it went, or the receiver had it all.
         Step = Phase::EofAnswer;
@@ -612,8 +618,9 @@ struct Sender::State {
       const bool last = Pos + size == Info.Size;
       const std::uint64_t frameLimit = Buffer != 0 ? Buffer : Block;
       std::uint8_t end = Zcrcg;
-      if (!Streaming && FrameBytes >= frameLimit) {
+      if (Resync || (!Streaming && FrameBytes >= frameLimit)) {
         end = Zcrcw;
+        Resync = false;
       } else if (last) {
         end = Zcrce;
       } else if (Streaming && ++SinceQ >= AckEvery) {

@@ -229,40 +229,50 @@ TEST(ZmodemSender, SkippedUnreadableAndTooLargeFilesGoOnToTheNext) {
 }
 
 TEST(ZmodemSender, ZrposMidFileGoesBackAndShrinksTheBlock) {
-  Line line({{"noisy", 200000}});
+  Line line({{"noisy", 1 << 20}});
   line.Start();
   line.Answer_At(Zrpos, 0);
   Assembly file;
   file.Add(line.Give(12000));
   line.Answer_At(Zrpos, 3072);
   auto frames = line.Give(6000);
-  ASSERT_FALSE(frames.empty());
+  // Back at the place asked, with one subpacket that waits for its ZACK: a receiver reading
+  // through what was on the line before finds the new header close behind it.
+  ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[0].Type, Zdata);
+  EXPECT_EQ(frames[0].Position(), 3072u);
+  EXPECT_EQ(frames[1].Data.size(), 512u);
+  EXPECT_EQ(frames[1].End, static_cast<char>(Zcrcw));
+  EXPECT_TRUE(line.Give().empty());
+  file.Add(frames);
+
+  // Asked for the same place again before that ZACK: the same error, so the same header and
+  // subpacket go again, no shorter and not counted twice.
+  line.Answer_At(Zrpos, 3072);
+  frames = line.Give();
+  ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[0].Position(), 3072u);
   EXPECT_EQ(frames[1].Data.size(), 512u);
   file.Add(frames);
 
-  // Asked for the same place again at once: the receiver is still reading what was on the
-  // line before, so the stream goes on; only a window later without a ZACK past that place
-  // does the sender go back again.
-  line.Answer_At(Zrpos, 3072, false);
-  frames = line.Give();
+  // Confirmed: the stream goes on. A later error at the same place is a new one.
+  line.Answer_At(Zack, 3072 + 512);
+  frames = line.Give(4000);
+  EXPECT_EQ(frames.at(0).Type, Zdata);
+  EXPECT_EQ(frames[0].Position(), 3072u + 512);
+  EXPECT_EQ(frames.at(1).End, static_cast<char>(Zcrcg));
   file.Add(frames);
-  ASSERT_EQ(frames.at(0).What, Frame::Subpacket);
-  const auto again = std::find_if(frames.begin(), frames.end(), [](const Frame& f) { return f.Type == Zdata; });
-  ASSERT_NE(again, frames.end());
-  EXPECT_EQ(again->Position(), 3072u);
-  EXPECT_EQ((again + 1)->Data.size(), 256u);
-  std::size_t before = 0;
-  for (auto it = frames.begin(); it != again; ++it) before += it->Data.size();
-  EXPECT_GE(before + 6000 - 3072, 64u * 1024 - 6000);
+  line.Answer_At(Zrpos, 3072);
+  frames = line.Give();
+  EXPECT_EQ(frames.at(1).Data.size(), 256u);
+  file.Add(frames);
 
   while (Types(frames).empty() || Types(frames).back() != Zeof) {
     line.Answer_At(Zack, static_cast<std::uint32_t>(file.At));
     frames = line.Give();
     file.Add(frames);
   }
-  EXPECT_TRUE(file.Text(0, 200000) == Content(0, 200000));
+  EXPECT_TRUE(file.Text(0, 1 << 20) == Content(0, 1 << 20));
   line.Answer(Zrinit);
   const auto settled = line.Zmodem().Take_Settled();
   EXPECT_EQ(settled.at(0).How, Result::Sent);
@@ -277,17 +287,43 @@ TEST(ZmodemSender, TooManyZrposAtOnePlaceGiveUp) {
   Line line({{"bad.spot", 9000}}, options);
   line.Start();
   line.Answer_At(Zrpos, 0);
-  for (int i = 0; i < 5; ++i) {
-    line.Give();
+  line.Give();
+  // Each time the first subpacket from 2048 is confirmed, and the next fails again.
+  std::vector<Frame> frames;
+  for (int round = 0; round < 10 && line.Zmodem().Ended() == End::Running; ++round) {
     line.Answer_At(Zrpos, 2048);
+    frames = line.Give();
+    if (frames.size() == 2) {
+      line.Answer_At(Zack, static_cast<std::uint32_t>(2048 + frames[1].Data.size()));
+      line.Give();
+    }
   }
-  const auto frames = line.Give();
   EXPECT_EQ(Last_Bytes(frames), std::string(10, '\x18') + std::string(10, '\b'));
   EXPECT_EQ(line.Zmodem().Ended(), End::TimedOut);
   const auto settled = line.Zmodem().Take_Settled();
   EXPECT_EQ(settled.at(0).How, Result::Error);
-  EXPECT_EQ(settled[0].Bytes, 2048u);
-  EXPECT_EQ(settled[0].BlockSize, 64u);
+  EXPECT_GE(settled[0].Bytes, 2048u);
+  EXPECT_LT(settled[0].Bytes, 3072u);
+}
+
+TEST(ZmodemSender, AReceiverThatOnlyEverAsksForOnePlaceIsGivenUp) {
+  Options options;
+  options.Retries = 2;
+  Line line({{"stuck", 9000}}, options);
+  line.Start();
+  line.Answer_At(Zrpos, 0);
+  line.Give();
+  line.Answer_At(Zrpos, 1024);
+  int rounds = 0;
+  while (line.Zmodem().Ended() == End::Running && rounds < 100) {
+    line.Give();
+    line.Answer_At(Zrpos, 1024);
+    ++rounds;
+  }
+  line.Give();
+  EXPECT_EQ(line.Zmodem().Ended(), End::TimedOut);
+  EXPECT_LT(rounds, 100);
+  EXPECT_EQ(line.Zmodem().Take_Settled().at(0).How, Result::Error);
 }
 
 TEST(ZmodemSender, ResumesAtTheReceiversOffset) {
@@ -377,29 +413,29 @@ TEST(ZmodemSender, StreamsNoFurtherThanItsWindowUntilAcknowledged) {
   line.Answer_At(Zrpos, 0);
   Assembly file;
   file.Add(line.Give());
-  EXPECT_EQ(file.At, 64u * 1024);
+  EXPECT_EQ(file.At, 256u * 1024);
   EXPECT_FALSE(line.Zmodem().Has_Output());
-  EXPECT_EQ(std::count(file.Ends.begin(), file.Ends.end(), 'j'), 2);
+  EXPECT_EQ(std::count(file.Ends.begin(), file.Ends.end(), 'j'), 8);
   line.Answer_At(Zack, 32 * 1024);
   file.Add(line.Give());
-  EXPECT_EQ(file.At, 96u * 1024);
+  EXPECT_EQ(file.At, 288u * 1024);
   // No word from the receiver: after the timeout an empty ZCRCW asks where it stands.
   line.Wait();
   auto frames = line.Give();
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].End, 'k');
   EXPECT_EQ(frames[0].Data, "");
-  line.Answer_At(Zack, 96 * 1024);
+  line.Answer_At(Zack, 288 * 1024);
   frames = line.Give();
   EXPECT_EQ(frames.at(0).Type, Zdata);
-  EXPECT_EQ(frames[0].Position(), 96u * 1024);
+  EXPECT_EQ(frames[0].Position(), 288u * 1024);
   // Then nothing at all: again from what it confirmed.
   line.Wait();
   line.Give();
   line.Wait();
   frames = line.Give(100);
   EXPECT_EQ(frames.at(0).Type, Zdata);
-  EXPECT_EQ(frames[0].Position(), 96u * 1024);
+  EXPECT_EQ(frames[0].Position(), 288u * 1024);
 }
 
 TEST(ZmodemSender, CrcSixteenReceiverGetsCrcSixteenFrames) {
@@ -622,7 +658,11 @@ TEST(ZmodemSender, FilesPastTwoGigabytesUseUnsignedOffsets) {
   EXPECT_TRUE(file.Text(from, size) == Content(from, size));
   EXPECT_EQ(Find_Header(frames, Zeof)->Position(), size);
   line.Answer_At(Zrpos, from + 1024);  // a ZRPOS after ZEOF still goes back
-  EXPECT_EQ(line.Give().at(0).Position(), from + 1024);
+  const auto again = line.Give();
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_EQ(again[0].Position(), from + 1024);
+  line.Answer_At(Zack, static_cast<std::uint32_t>(from + 1024 + again[1].Data.size()));
+  EXPECT_EQ(Find_Header(line.Give(), Zeof)->Position(), size);
   line.Answer(Zrinit);
   EXPECT_EQ(line.Zmodem().Take_Settled().at(0).Bytes, size);
 }
