@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const queue::TransferLogLine& line : lines) {
     const auto again = queue::Parse_Transfer_Log_Line(queue::Format_Transfer_Log_Line(line));
     if (!again || again->Status != line.Status || again->Bytes != line.Bytes || again->Speed != line.Speed ||
-        again->Cps != line.Cps || again->Errors != line.Errors || again->Rest != line.Rest)
+        again->Cps != line.Cps || again->Errors != line.Errors || again->Rest != line.Rest ||
+        again->BlockSize != line.BlockSize)
       std::abort();
     // A path, or a name, then at most a serial number.
     if (const auto file = queue::Named_File(line.Rest, given, form)) {

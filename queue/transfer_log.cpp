@@ -64,9 +64,10 @@ std::optional<std::size_t> Given_Name(std::string_view text, const std::vector<s
 
 std::string Format_Transfer_Log_Line(const TransferLogLine& line) {
   char figures[128];
-  std::snprintf(figures, sizeof figures, "%c %6llu %5lu bps %4lu cps %3lu errors %5d %4d ", line.Status,
+  std::snprintf(figures, sizeof figures, "%c %6llu %5lu bps %4lu cps %3lu errors %5d %4lu ", line.Status,
                 static_cast<unsigned long long>(line.Bytes), static_cast<unsigned long>(line.Speed),
-                static_cast<unsigned long>(line.Cps), static_cast<unsigned long>(line.Errors), 0, 1024);
+                static_cast<unsigned long>(line.Cps), static_cast<unsigned long>(line.Errors), 0,
+                static_cast<unsigned long>(line.BlockSize));
   return figures + line.Rest;
 }
 
@@ -83,11 +84,11 @@ std::optional<TransferLogLine> Parse_Transfer_Log_Line(std::string_view text) {
     if (word.empty()) return std::nullopt;
   }
   TransferLogLine line;
-  std::uint32_t flows = 0, block = 0;
+  std::uint32_t flows = 0;
   if (words[0].size() != 1 || !Is_Letter(words[0][0]) || !To_Number(words[1], line.Bytes) ||
       !To_Number(words[2], line.Speed) || words[3] != "bps" || !To_Number(words[4], line.Cps) ||
       words[5] != "cps" || !To_Number(words[6], line.Errors) || words[7] != "errors" ||
-      !To_Number(words[8], flows) || !To_Number(words[9], block))
+      !To_Number(words[8], flows) || !To_Number(words[9], line.BlockSize))
     return std::nullopt;
   // One blank separates the figures from the rest, which may hold blanks of its own.
   if (at + 1 >= text.size() || !Is_Blank(text[at])) return std::nullopt;

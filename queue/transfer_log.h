@@ -33,6 +33,7 @@ struct TransferLogLine {
   std::uint32_t Cps = 0;
   std::uint32_t Errors = 0;
   std::string Rest;  // what follows the figures, as it stands; see Named_File
+  std::uint32_t BlockSize = 1024;
 };
 
 // The line without its line end, Rest as it is.

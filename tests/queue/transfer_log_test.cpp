@@ -18,6 +18,13 @@ TEST(TransferLog, LineReadsBackAsWritten) {
   EXPECT_EQ(read->Cps, 3557u);
   EXPECT_EQ(read->Errors, 2u);
   EXPECT_EQ(read->Rest, "/files/my game v2.zip -1");
+  EXPECT_EQ(read->BlockSize, 1024u);
+
+  queue::TransferLogLine bigger = written;
+  bigger.BlockSize = 8192;
+  EXPECT_EQ(queue::Format_Transfer_Log_Line(bigger),
+            "Z  52608 38400 bps 3557 cps   2 errors     0 8192 /files/my game v2.zip -1");
+  EXPECT_EQ(queue::Parse_Transfer_Log_Line(queue::Format_Transfer_Log_Line(bigger))->BlockSize, 8192u);
 }
 
 TEST(TransferLog, OtherTextIsNotALine) {

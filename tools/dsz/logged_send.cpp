@@ -58,10 +58,8 @@ bool Line_Lost(int status) {
 
 }  // namespace
 
-bool Append_Log_Line(int fd, char status, std::uint64_t bytes, std::uint32_t speed, std::uint32_t cps,
-                     const std::string& path) {
-  const std::string line =
-      queue::Format_Transfer_Log_Line({status, bytes, speed, cps, 0, queue::Path_And_Serial(path)}) + "\r\n";
+bool Append_Log_Line(int fd, const queue::TransferLogLine& logged) {
+  const std::string line = queue::Format_Transfer_Log_Line(logged) + "\r\n";
   for (;;) {
     errno = 0;
     const ssize_t n = write(fd, line.data(), line.size());
@@ -124,9 +122,9 @@ SendResult Run_Logged_Send(const LoggedSend& send) {
     if (send.MessagesFd >= 0 && !text.empty()) Write_All(send.MessagesFd, text.data(), text.size());
     if (!result.Started) return;
     for (const FileOutcome& outcome : outcomes) {
-      if (!Append_Log_Line(send.LogFd, outcome.Status, outcome.Bytes, send.Speed, outcome.Cps,
-                           send.Listed[outcome.File]) &&
-          result.LogError == 0)
+      const queue::TransferLogLine line{outcome.Status, outcome.Bytes, send.Speed, outcome.Cps, 0,
+                                        queue::Path_And_Serial(send.Listed[outcome.File])};
+      if (!Append_Log_Line(send.LogFd, line) && result.LogError == 0)
         result.LogError = errno != 0 ? errno : EIO;
     }
   };

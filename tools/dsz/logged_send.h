@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "queue/transfer_log.h"
+
 namespace dsz {
 
 struct LoggedSend {
@@ -29,7 +31,6 @@ SendResult Run_Logged_Send(const LoggedSend& send);
 
 // Appends one DSZLOG line, ended by CR LF as DOS drivers write it, with a single write so
 // that a reader never sees half of it followed by another writer's line.
-bool Append_Log_Line(int fd, char status, std::uint64_t bytes, std::uint32_t speed, std::uint32_t cps,
-                     const std::string& path);
+bool Append_Log_Line(int fd, const queue::TransferLogLine& line);
 
 }  // namespace dsz

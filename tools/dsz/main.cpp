@@ -1,24 +1,23 @@
 // dsz: the protocol driver the door runs. It takes the driver's command line, reads the
-// file lists and has lrzsz's sz send the files on this program's standard input and output,
-// which are the caller's line.
+// file lists and sends the files with ZMODEM on this program's standard input and output,
+// which are the caller's line: with its own sender, or with lrzsz's sz when DSZ_SZ names it.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-#include "platform/program_path.h"
-#include "platform/shared_folder.h"
 #include "queue/transfer_log.h"
 #include "tools/dsz/command_line.h"
 #include "tools/dsz/file_list.h"
 #include "tools/dsz/logged_send.h"
-#include "tools/dsz/telnet_pump.h"
+#include "tools/dsz/posix_file_reader.h"
+#include "tools/dsz/reports.h"
+#include "tools/dsz/stdio_line.h"
+#include "tools/dsz/sz_send.h"
+#include "tools/dsz/zmodem_session.h"
 
 #ifndef GIVRO_VERSION
 #define GIVRO_VERSION "unknown"
@@ -26,114 +25,56 @@
 
 namespace {
 
-constexpr int ExitUsage = 2;
-constexpr int ExitCannotRun = 126;
-constexpr int ExitNotFound = 127;
-
-std::string Setting(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
-int Open_Messages_File(const std::string& path) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-}
-
-// A door often hands its driver no standard error at all, so what went wrong also goes to
-// the sysop's DSZ_STDERR file when there is one.
-void Report(const std::string& message, const char* usage = "") {
-  const std::string line = "dsz: " + message + "\n";
-  std::fprintf(stderr, "%s%s", line.c_str(), usage);
-  const std::string path = Setting("DSZ_STDERR");
-  if (path.empty()) return;
-  const int fd = Open_Messages_File(path);
-  if (fd < 0) return;
-  [[maybe_unused]] const ssize_t ignored = write(fd, line.data(), line.size());
-  close(fd);
-}
-
-int Not_Found(const std::string& sz, bool named) {
-  Report(named ? "DSZ_SZ names " + sz + ", which does not exist; set it to the path of lrzsz's sz"
-               : "sz was not found on PATH; install lrzsz or set DSZ_SZ to the path of its sz");
-  return ExitNotFound;
-}
-
-// Where sz's messages go: never the caller's line.
-int Open_Sz_Messages() {
-  const std::string path = Setting("DSZ_STDERR");
-  if (!path.empty()) {
-    const int fd = Open_Messages_File(path);
-    if (fd >= 0) return fd;
-    std::perror(("dsz: cannot open DSZ_STDERR file " + path + ", sz's messages are dropped").c_str());
+// The DSZLOG file and the sysop's messages file, as descriptors; -1 for one not kept.
+class FileReports final : public dsz::SessionReports {
+ public:
+  FileReports(int logFd, int messagesFd) : LogFd_(logFd), MessagesFd_(messagesFd) {}
+  ~FileReports() override {
+    if (LogFd_ >= 0) close(LogFd_);
+    if (MessagesFd_ >= 0) close(MessagesFd_);
   }
-  return open("/dev/null", O_WRONLY | O_CLOEXEC);
-}
+  FileReports(const FileReports&) = delete;
+  FileReports& operator=(const FileReports&) = delete;
 
-int Cannot_Run(const std::string& path, int error) {
-  Report("cannot run " + path + " (" + std::strerror(error) + "); check that it is an executable program");
-  return ExitCannotRun;
-}
-
-// sz's end as dsz's own, as if sz had taken dsz's place: a signal that ended sz ends dsz
-// the same way, but for those that would leave a core dump of dsz instead of sz's.
-int End_As(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  const int signal = WTERMSIG(status);
-  switch (signal) {
-    case SIGHUP:
-    case SIGINT:
-    case SIGTERM:
-    case SIGPIPE:
-    case SIGKILL:
-    case SIGALRM:
-    case SIGUSR1:
-    case SIGUSR2: {
-      std::signal(signal, SIG_DFL);
-      sigset_t unblock;
-      sigemptyset(&unblock);
-      sigaddset(&unblock, signal);
-      sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-      raise(signal);
-      break;
-    }
-    default:
-      break;
+  void Log(const queue::TransferLogLine& line) override {
+    if (LogFd_ >= 0 && !dsz::Append_Log_Line(LogFd_, line) && LogError_ == 0) LogError_ = errno != 0 ? errno : EIO;
   }
-  return 128 + signal;
-}
+  void Message(const std::string& text) override {
+    if (MessagesFd_ < 0) return;
+    const std::string line = text + "\n";
+    [[maybe_unused]] const ssize_t ignored = write(MessagesFd_, line.data(), line.size());
+  }
+  int Log_Error() const { return LogError_; }
 
-// With DSZLOG set, sz runs under dsz, which reads its messages and reports each file.
-int Send_And_Log(const std::string& logPath, const std::string& sz, const std::string& path, bool named,
-                 const std::vector<std::string>& files, const std::vector<std::string>& args,
-                 std::uint32_t speed) {
-  // The door's log lies in the door folder, whose other users may have put a link or a
-  // FIFO under its name by now: the shared folder's rules, as the door keeps them.
+ private:
+  int LogFd_;
+  int MessagesFd_;
+  int LogError_ = 0;
+};
+
+int Send(const std::vector<std::string>& files, std::uint32_t speed) {
+  const std::string logPath = dsz::Setting(queue::TransferLogVariable);
   int logFd = -1;
-  if (const int error = platform::Open_Shared_File(logPath, O_WRONLY | O_CREAT | O_APPEND, logFd)) {
-    Report("cannot open the DSZLOG file " + logPath + " (" + platform::Shared_File_Error_Text(error) +
-           "); nothing was sent");
-    return ExitUsage;
+  if (!logPath.empty() && !dsz::Open_Transfer_Log(logPath, logFd)) return dsz::ExitUsage;
+  FileReports reports(logFd, dsz::Open_Sysop_Messages("the transfer's messages"));
+
+  dsz::SessionSettings settings;
+  settings.Protocol.EscapeControls = dsz::Setting("DSZ_ESCAPE") == "1";
+  settings.Protocol.LineSpeed = speed;
+  settings.Telnet = dsz::Setting("DSZ_TELNET") == "1";
+  settings.Speed = speed;
+  dsz::PosixFileReader reader(files);
+  dsz::SessionOutcome outcome;
+  {
+    dsz::StdioLine line;
+    outcome = dsz::Run_Session(line, reader, files, settings, reports);
   }
-  dsz::LoggedSend send;
-  send.Program = path;
-  send.Argv.push_back(sz);
-  send.Argv.insert(send.Argv.end(), args.begin(), args.end());
-  send.Listed = files;
-  send.LogFd = logFd;
-  send.MessagesFd = Open_Sz_Messages();
-  send.Speed = speed;
-  // The messages are read, so they must be the ones this reader knows.
-  setenv("LC_ALL", "C", 1);
-  const dsz::SendResult result = dsz::Run_Logged_Send(send);
-  if (send.MessagesFd >= 0) close(send.MessagesFd);
-  close(logFd);
-  if (!result.Started) {
-    if (result.ExecError == ENOENT || result.ExecError == ENOTDIR) return Not_Found(sz, named);
-    return Cannot_Run(path, result.ExecError);
-  }
-  if (result.LogError != 0)
-    Report("cannot write to the DSZLOG file " + logPath + " (" + std::strerror(result.LogError) + ")");
-  return End_As(result.WaitStatus);
+  if (reports.Log_Error() != 0)
+    dsz::Report("cannot write to the DSZLOG file " + logPath + " (" + std::strerror(reports.Log_Error()) + ")");
+  // Every line is written by now: the host's signal ends dsz as it would have at once.
+  if (outcome.Stopped != dsz::HostStop::None) return dsz::End_By(dsz::StdioLine::Stop_Signal());
+  if (outcome.LineLost) return 128 + SIGHUP;
+  return outcome.End == zmodem::End::Finished && outcome.AllDelivered ? 0 : 1;
 }
 
 }  // namespace
@@ -141,8 +82,8 @@ int Send_And_Log(const std::string& logPath, const std::string& sz, const std::s
 int main(int argc, char** argv) {
   const dsz::CommandLine commandLine = dsz::Parse_Command_Line(std::vector<std::string>(argv + 1, argv + argc));
   if (!commandLine.Ok) {
-    Report(commandLine.Error, dsz::UsageText);
-    return ExitUsage;
+    dsz::Report(commandLine.Error, dsz::UsageText);
+    return dsz::ExitUsage;
   }
   if (commandLine.Asked == dsz::Request::Help) {
     std::fputs(dsz::UsageText, stdout);
@@ -161,52 +102,15 @@ int main(int argc, char** argv) {
     }
     dsz::FileList list = dsz::Read_File_List(item.Name);
     if (!list.Ok) {
-      Report(list.Error);
-      return ExitUsage;
+      dsz::Report(list.Error);
+      return dsz::ExitUsage;
     }
     files.insert(files.end(), list.Files.begin(), list.Files.end());
   }
   // The caller untagged everything: there is nothing to send and nothing went wrong.
   if (files.empty()) return 0;
 
-  std::string sz = Setting("DSZ_SZ");
-  const bool named = !sz.empty();
-  if (!named) sz = "sz";
-  const std::string path = sz.find('/') != std::string::npos ? sz : platform::Find_On_Path(sz);
-  if (path.empty()) return Not_Found(sz, named);
-
-  if (Setting("DSZ_TELNET") == "1") {
-    int status = 0, error = 0;
-    const dsz::PumpRole role = dsz::Run_Telnet_Pump(status, error);
-    if (role == dsz::PumpRole::Done) return End_As(status);
-    if (role == dsz::PumpRole::Failed) {
-      Report(std::string("cannot stand between sz and the telnet line (") + std::strerror(error) + "); nothing was sent");
-      return ExitCannotRun;
-    }
-  }
-
-  dsz::SzOptions options;
-  options.Escape = Setting("DSZ_ESCAPE") == "1";
-  const std::string logPath = Setting(queue::TransferLogVariable);
-  options.Verbose = !logPath.empty();
-  std::vector<std::string> args = dsz::Sz_Arguments(files, options);
-  if (!logPath.empty()) return Send_And_Log(logPath, sz, path, named, files, args, commandLine.Speed);
-
-  // sz takes this process's place rather than running under it: its exit status is the
-  // door's answer as it stands, and a signal meant for the driver reaches sz itself, so
-  // no sz is ever left talking on the caller's line after the door has taken it back.
-  std::vector<char*> szArgv;
-  szArgv.push_back(sz.data());
-  for (std::string& arg : args) szArgv.push_back(arg.data());
-  szArgv.push_back(nullptr);
-
-  const int ownErrors = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-  const int messages = Open_Sz_Messages();
-  if (messages >= 0) dup2(messages, STDERR_FILENO);
-  execv(path.c_str(), szArgv.data());
-  const int err = errno;
-  if (ownErrors >= 0) dup2(ownErrors, STDERR_FILENO);
-  if (messages >= 0) close(messages);
-  if (err == ENOENT || err == ENOTDIR) return Not_Found(sz, named);
-  return Cannot_Run(path, err);
+  const std::string sz = dsz::Setting("DSZ_SZ");
+  if (!sz.empty()) return dsz::Send_With_Sz(sz, files, commandLine.Speed);
+  return Send(files, commandLine.Speed);
 }

@@ -13,6 +13,13 @@ extern "C" void Pass_On(int signal) {
   if (ChildPid > 0) kill(static_cast<pid_t>(ChildPid), signal);
 }
 
+void Install_Pass_On() {
+  struct sigaction action {};
+  action.sa_handler = Pass_On;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : PassedSignals) sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
 sigset_t Passed_Signals() {
@@ -30,15 +37,20 @@ SignalPassOn::SignalPassOn() {
 void SignalPassOn::Restore_Mask() const { sigprocmask(SIG_SETMASK, &OldMask_, nullptr); }
 
 void SignalPassOn::Pass_To(pid_t child) {
-  struct sigaction action {};
-  action.sa_handler = Pass_On;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : PassedSignals) sigaction(signal, &action, nullptr);
+  Install_Pass_On();
   ChildPid = child;
   Restore_Mask();
 }
 
 void SignalPassOn::Child_Ended() { ChildPid = 0; }
+
+sigset_t Catch_Passed_Signals() {
+  const sigset_t passed = Passed_Signals();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &passed, &before);
+  Install_Pass_On();
+  return before;
+}
 
 int Passed_Signal() { return Received; }
 

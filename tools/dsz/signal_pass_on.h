@@ -31,6 +31,11 @@ class SignalPassOn {
   sigset_t OldMask_{};
 };
 
+// For dsz working on the line itself, with no child: from now on the passed signals only
+// set what Passed_Signal and Hung_Up tell, and stay blocked but while a wait takes them
+// with the mask returned, the one in force before.
+sigset_t Catch_Passed_Signals();
+
 // The last passed signal that came, 0 for none; and whether a SIGHUP was among them.
 int Passed_Signal();
 bool Hung_Up();

@@ -14,6 +14,7 @@
 
 #include "platform/telnet_codec.h"
 #include "tools/dsz/signal_pass_on.h"
+#include "tools/dsz/stdio_line.h"
 
 namespace dsz {
 namespace {
@@ -39,24 +40,6 @@ bool Send_Some(int fd, Outbox& box) {
   if (box.Empty()) box.Clear();
   return true;
 }
-
-// The line's descriptors are the host's (the door's socket, shared with it): they are made
-// non-blocking for the pump only and given back as they came.
-class NonBlocking {
- public:
-  explicit NonBlocking(int fd) : Fd_(fd), Flags_(fcntl(fd, F_GETFL)) {
-    if (Flags_ >= 0) fcntl(fd, F_SETFL, Flags_ | O_NONBLOCK);
-  }
-  ~NonBlocking() {
-    if (Flags_ >= 0) fcntl(Fd_, F_SETFL, Flags_);
-  }
-  NonBlocking(const NonBlocking&) = delete;
-  NonBlocking& operator=(const NonBlocking&) = delete;
-
- private:
-  int Fd_;
-  int Flags_;
-};
 
 void Pump(int lineIn, int lineOut, int sender) {
   NonBlocking in(lineIn), out(lineOut);
