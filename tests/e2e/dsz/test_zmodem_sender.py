@@ -58,8 +58,9 @@ class SenderTest(unittest.TestCase):
         """An empty receiving folder and log, but for the caller's own files there."""
         shutil.rmtree(self.dest)
         os.mkdir(self.dest)
-        if os.path.exists(self.log):
-            os.unlink(self.log)
+        for path in (self.log, self.env["DSZ_STDERR"]):
+            if os.path.exists(path):
+                os.unlink(path)
         for name, data in (there or {}).items():
             with open(os.path.join(self.dest, name), "wb") as f:
                 f.write(data)
