@@ -24,7 +24,7 @@ DSZ = os.environ.get("GIVRO_DSZ", "dsz")
 # How dsz ends when the line went: killed by the host's SIGHUP (or a broken pipe), or on
 # its own with that signal's exit status.
 LINE_LOST_ENDS = {-signal.SIGHUP, -signal.SIGPIPE, 128 + signal.SIGHUP, 128 + signal.SIGPIPE}
-# Every byte value, then random bytes: what a caller's archive holds.
+# Every byte value, then the ones ZMODEM escapes, CR after @ among them.
 MIXED = bytes(range(256)) * 64 + b"\r\n@\r@\x8d\x18\x11\x13\x91\x93" * 100
 
 
@@ -174,7 +174,6 @@ class SenderTest(unittest.TestCase):
             f.seek(size - len(tail))
             f.write(tail)
         received = os.path.join(self.dest, "BIG.IMG")
-        self.addCleanup(lambda: os.path.exists(received) and os.unlink(received))
         # The pipe pair: the fastest line, for the largest file.
         got = zmodem_caller.receive_over_pipes(self.dsz_argv([path]), self.dest, env=self.env, timeout=120)
         self.assertEqual((got.sender_code, got.rz_code), (0, 0), f"{got}; dsz said: {self.messages()}")
