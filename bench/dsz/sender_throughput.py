@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Throughput of dsz's own ZMODEM sender, a file of random bytes to rz each time:
 
-- against lrzsz's sz alone, on a pty and on a socket (TCP on 127.0.0.1), each timed from
-  the sender's first header to rz's closing ZFIN;
+- against lrzsz's sz alone: on a pty, rz on a pty of its own behind it as a caller's
+  program runs, timed from the sender's first header to rz's closing ZFIN; and on a
+  socket (TCP on 127.0.0.1, and a Unix socket pair) with rz on its other end, timed from
+  the start to rz's end;
 - on a line of a fixed byte rate (a pump pacing the sender's bytes), as a share of that
   line's raw rate: the same pump carrying the file's bytes as they are, from the first
   byte to the last.
@@ -11,19 +13,36 @@
 import os
 import socket
 import statistics
+import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e", "support")
 sys.path.insert(0, SUPPORT)
 import zmodem_caller  # noqa: E402
 from lossy_line import Line  # noqa: E402
-from telnet_throughput import on_socket  # noqa: E402
+from telnet_throughput import connected_pair  # noqa: E402
 from zmodem_throughput import bench_arguments, check, clear, on_pty, report  # noqa: E402
 
 # How long each paced transfer takes, about: long enough that start-up is a small part.
 PACED_SECONDS = 4
+
+
+def rz_on_socket(argv, dest, size, tcp):
+    clear(dest)
+    caller, host = connected_pair() if tcp else socket.socketpair()
+    start = time.perf_counter()
+    sender = subprocess.Popen(argv, stdin=host, stdout=host)
+    rz = subprocess.Popen([zmodem_caller.RZ, "-b", "-q", "-u"], stdin=caller, stdout=caller, cwd=dest,
+                          stderr=subprocess.DEVNULL)
+    host.close()
+    caller.close()
+    rz.wait(timeout=600)
+    seconds = time.perf_counter() - start
+    check(zmodem_caller.Received(rz.returncode, ""), sender.wait(timeout=60), dest, size, argv[0])
+    return seconds
 
 
 def paced_zmodem(dsz, payload, dest, size, rate):
@@ -85,7 +104,8 @@ def main():
         # Each round runs both senders back to back, so that drift in the machine's load
         # hits both alike.
         for title, run in (("pty", lambda argv, what: on_pty(argv, dest, size, what)),
-                           ("socket, TCP on 127.0.0.1", lambda argv, what: on_socket(argv, dest, size, False))):
+                           ("TCP on 127.0.0.1", lambda argv, what: rz_on_socket(argv, dest, size, True)),
+                           ("Unix socket pair", lambda argv, what: rz_on_socket(argv, dest, size, False))):
             times = {"sz alone": [], "dsz": []}
             for _ in range(args.rounds):
                 times["sz alone"].append(run(sz_argv, "sz"))
