@@ -40,15 +40,16 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "queued downloads for BBS callers: door, s
 set(CPACK_PACKAGE_DESCRIPTION
   "The sysop queues chosen files for a named user with the full-screen Manager\n\
 givromgr or its command line; the next time that user calls, the door givro\n\
-offers exactly those files and sends the tagged ones with ZMODEM through dsz,\n\
-which runs lrzsz's sz.")
+offers exactly those files and sends the tagged ones with ZMODEM through\n\
+dsz, its protocol driver, which can also have lrzsz's sz do the sending.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "GIVRO maintainers <maintainers@givro.invalid>")
-# Shared libraries found by dpkg-shlibdeps (dpkg-dev), plus the program dsz runs.
+# Shared libraries found by dpkg-shlibdeps (dpkg-dev). dsz sends with its own ZMODEM
+# sender; lrzsz only for a sysop who has it send with sz instead (DSZ_SZ).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "lrzsz")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "lrzsz")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)

@@ -23,8 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The shell's codes for a program it cannot run or find; dsz ends with them when sz is not
-// there to send.
+// The shell's codes for a program it cannot run or find; dsz ends with them when the sz
+// that DSZ_SZ names is not there to send.
 constexpr int ExitCannotRun = 126;
 constexpr int ExitNotFound = 127;
 
@@ -152,7 +152,7 @@ std::string OutcomeLine(const OfferTable& table, const Delivery& delivery) {
   // caller's line), so the code's meaning is spelled out where the sysop looks.
   if (NeverSent(delivery))
     line += delivery.Driver.ExitCode == ExitNotFound
-                ? ": the program it sends with was not found (for dsz: install lrzsz, or set DSZ_SZ)"
+                ? ": the program it sends with was not found (for dsz: DSZ_SZ names no program; fix or unset it)"
                 : ": the program it sends with could not be run (for dsz: check DSZ_SZ)";
   return line;
 }

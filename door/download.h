@@ -35,7 +35,8 @@ struct Delivery {
 };
 
 // The transfer never began: the driver did not start, or ended without a log with the
-// shell's code for a program that cannot be run or found (126, 127), as dsz does without sz.
+// shell's code for a program that cannot be run or found (126, 127), as dsz does when the sz
+// that DSZ_SZ names is missing.
 bool NeverSent(const Delivery& delivery);
 // A driver that wrote no log is trusted with its exit status: 0 means all went.
 bool EndedCleanly(const Delivery& delivery);

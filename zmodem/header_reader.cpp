@@ -54,7 +54,8 @@ std::optional<Header> HeaderReader::Feed(std::uint8_t byte) {
       if (Is_Flow_Control(byte)) return std::nullopt;
       const int value = Hex_Value(byte & 0x7F);
       if (value < 0) {
-        Reset();
+        // A header cut short: this byte may start the next one.
+        Step_ = (byte & 0x7F) == Zpad ? Step::Pad : Step::Idle;
         return std::nullopt;
       }
       if (HighNibble_) {

@@ -15,12 +15,15 @@ namespace {
 constexpr std::uint64_t LargestSize = 0xFFFFFFFFu;
 constexpr std::uint32_t SmallestBlock = 32;
 constexpr std::uint32_t LargestBlock = 1024;
-// Data subpackets in flight at most, and how many subpackets of clean going earn a block back
-// twice its size after an error shrank it.
+// Data subpackets in flight at most, and how many subpackets the receiver confirms after an
+// error shrank the block before it is doubled again.
 constexpr std::uint32_t WindowBlocks = 64;
 constexpr std::uint32_t CleanRunToGrow = 64;
 // The file is read in pieces this large, not a subpacket at a time.
 constexpr std::size_t ReadAhead = 64 * 1024;
+// A CRC the receiver asks for (ZCRC) is worked out this much a Give, so that a file of
+// gigabytes keeps neither the line nor the caller waiting.
+constexpr std::uint64_t CrcStep = 1024 * 1024;
 // ZFIN sent this many times unanswered ends the session anyway: every file is settled by then.
 constexpr unsigned FinTries = 3;
 constexpr char CancelSequence[] =
@@ -92,7 +95,7 @@ struct Sender::State {
   std::uint32_t Errors = 0;
   std::uint32_t Block = LargestBlock;
   std::uint32_t MaxBlock = LargestBlock;
-  std::uint32_t CleanRun = 0;
+  std::uint64_t CleanFrom = 0;  // where the receiver last asked to go back
   std::uint64_t StartMs = 0;
   bool Started = false;
   std::uint64_t LastRpos = 0;
@@ -110,6 +113,12 @@ struct Sender::State {
   std::uint64_t Window = 0;
   std::uint32_t AckEvery = 8;
 
+  // A ZCRC being answered: the CRC of the file's first CrcLength bytes, CrcAt of them done.
+  bool CrcPending = false;
+  std::uint64_t CrcLength = 0;
+  std::uint64_t CrcAt = 0;
+  std::uint32_t CrcValue = Crc32Start;
+
   std::vector<std::uint8_t> Chunk;
   std::uint64_t ChunkOffset = 0;
   std::size_t ChunkSize = 0;
@@ -117,6 +126,15 @@ struct Sender::State {
   std::vector<Settled> Done;
 
   bool Awaiting() const { return Step != Phase::Data && Step != Phase::Over; }
+
+  // Hands out the headers queued; the answer they ask for is due from now.
+  void Flush(std::string& out, std::uint64_t nowMs) {
+    if (Pending.empty()) return;
+    out += Pending;
+    Pending.clear();
+    if (ArmOnGive && Awaiting()) Due = nowMs + Opts.TimeoutMs;
+    ArmOnGive = false;
+  }
 
   void Header(std::uint8_t type, const HeaderBytes& bytes) {
     Writer.Binary_Header(Pending, type, bytes, Crc32);
@@ -239,7 +257,7 @@ struct Sender::State {
       Pos = Confirmed = 0;
       Errors = 0;
       Block = MaxBlock;
-      CleanRun = 0;
+      CleanFrom = 0;
       Started = false;
       HadRpos = false;
       SameRpos = 0;
@@ -254,6 +272,8 @@ struct Sender::State {
     (void)nowMs;
     Begin_Fin();
   }
+
+  void Send_Eof() { Header(Zeof, Position_Bytes(static_cast<std::uint32_t>(Info.Size))); }
 
   void Send_File() {
     std::string about = Info.Name;
@@ -294,21 +314,37 @@ struct Sender::State {
   // to drop a file but by ending the session.
   void Read_Failed(std::uint64_t nowMs) { Give_Up(End::Cancelled, nowMs); }
 
-  std::optional<std::uint32_t> File_Crc(std::uint64_t length) {
-    if (length == 0 || length > Info.Size) length = Info.Size;
-    std::uint32_t crc = Crc32Start;
-    for (std::uint64_t offset = 0; offset < length;) {
-      const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(ReadAhead, length - offset));
-      const std::uint8_t* data = Bytes_At(offset, size);
-      if (!data) return std::nullopt;
-      crc = Crc32_Update(crc, data, size);
-      offset += size;
+  void Begin_Crc(std::uint64_t length) {
+    CrcPending = true;
+    CrcLength = length == 0 || length > Info.Size ? Info.Size : length;
+    CrcAt = 0;
+    CrcValue = Crc32Start;
+    Due.reset();
+  }
+
+  // A step of the CRC asked for; the answer once it is whole.
+  void Crc_Step(std::uint64_t nowMs) {
+    const std::uint64_t until = std::min(CrcLength, CrcAt + CrcStep);
+    while (CrcAt < until) {
+      const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(ReadAhead, until - CrcAt));
+      const std::uint8_t* data = Bytes_At(CrcAt, size);
+      if (!data) {
+        CrcPending = false;
+        Read_Failed(nowMs);
+        return;
+      }
+      CrcValue = Crc32_Update(CrcValue, data, size);
+      CrcAt += size;
     }
-    return ~crc;
+    if (CrcAt == CrcLength) {
+      CrcPending = false;
+      Header(Zcrc, Position_Bytes(~CrcValue));
+    }
   }
 
   void Start_Data(std::uint64_t offset, std::uint64_t nowMs) {
     Started = true;
+    Tries = 0;
     StartMs = nowMs;
     Confirmed = Pos = offset;
     StartOffset = offset;
@@ -345,7 +381,7 @@ struct Sender::State {
     LastRpos = offset;
     Block = std::max(SmallestBlock, Block / 2);
     if (MaxBlock < SmallestBlock) Block = MaxBlock;
-    CleanRun = 0;
+    CleanFrom = offset;
     Confirmed = offset;
     Tries = 0;
     Resume_At(offset);
@@ -374,6 +410,21 @@ struct Sender::State {
       Writer.Hex_Header(Pending, Zack, header.Bytes);
       return;
     }
+    if (Step == Phase::Offer || Step == Phase::Data || Step == Phase::EofAnswer) {
+      // What the receiver may say of the file on offer at any point.
+      switch (header.Type) {
+        case Zskip:
+          Settle(Result::Skipped, nowMs);
+          Offer_Next(nowMs);
+          return;
+        case Zferr:
+        case Zabort:
+        case Zfin:
+        case Zcan:
+          Refused(nowMs);
+          return;
+      }
+    }
     switch (Step) {
       case Phase::Start:
         if (header.Type == Zrinit) {
@@ -397,16 +448,8 @@ struct Sender::State {
               Start_Data(position, nowMs);
             }
             return;
-          case Zskip:
-            Settle(Result::Skipped, nowMs);
-            Offer_Next(nowMs);
-            return;
           case Zcrc:
-            if (const auto crc = File_Crc(position)) {
-              Header(Zcrc, Position_Bytes(*crc));
-            } else {
-              Read_Failed(nowMs);
-            }
+            if (Again(nowMs)) Begin_Crc(position);
             return;
           case Zrinit:
           case Znak:
@@ -414,12 +457,6 @@ struct Sender::State {
               ++Reoffers;
               Send_File();
             }
-            return;
-          case Zferr:
-          case Zabort:
-          case Zfin:
-          case Zcan:
-            Refused(nowMs);
             return;
         }
         return;
@@ -433,13 +470,13 @@ struct Sender::State {
             if (position >= Confirmed && position <= Pos) {
               Confirmed = position;
               Tries = 0;
+              if (Block < MaxBlock && Confirmed - CleanFrom >= std::uint64_t{CleanRunToGrow} * Block) {
+                Block = std::min(MaxBlock, Block * 2);
+                CleanFrom = Confirmed;
+              }
               if (Step == Phase::Data) Due.reset();
               if (WaitAck && position == Pos) WaitAck = false;
             }
-            return;
-          case Zskip:
-            Settle(Result::Skipped, nowMs);
-            Offer_Next(nowMs);
             return;
           case Zrinit:
             if (Step == Phase::EofAnswer) {
@@ -448,13 +485,7 @@ struct Sender::State {
             }
             return;
           case Znak:
-            if (Step == Phase::EofAnswer && Again(nowMs)) Header(Zeof, Position_Bytes(static_cast<std::uint32_t>(Info.Size)));
-            return;
-          case Zferr:
-          case Zabort:
-          case Zfin:
-          case Zcan:
-            Refused(nowMs);
+            if (Step == Phase::EofAnswer && Again(nowMs)) Send_Eof();
             return;
         }
         return;
@@ -485,12 +516,22 @@ struct Sender::State {
         if (Again(nowMs)) Send_File();
         return;
       case Phase::Data:
-        // No word on what is in flight: send again from what the receiver last confirmed,
-        // and it answers with a ZRPOS should it hold more.
-        if (Again(nowMs)) Resume_At(Confirmed);
+        if (!Again(nowMs)) return;
+        if (!NeedHeader) {
+          // No word on what is in flight: an empty ZCRCW closes the frame and asks where the
+          // receiver stands.
+          const std::uint8_t none = 0;
+          Writer.Subpacket(Pending, &none, 0, Zcrcw, Crc32);
+          NeedHeader = true;
+          WaitAck = true;
+        } else {
+          // Not even that answered: again from what it last confirmed, and it asks with a
+          // ZRPOS should it hold more.
+          Resume_At(Confirmed);
+        }
         return;
       case Phase::EofAnswer:
-        if (Again(nowMs)) Header(Zeof, Position_Bytes(static_cast<std::uint32_t>(Info.Size)));
+        if (Again(nowMs)) Send_Eof();
         return;
       case Phase::Fin:
         if (++Tries >= FinTries) {
@@ -550,10 +591,6 @@ struct Sender::State {
       }
       Writer.Subpacket(out, data, size, end, Crc32);
       Pos += size;
-      if (++CleanRun >= CleanRunToGrow && Block < MaxBlock) {
-        Block = std::min(MaxBlock, Block * 2);
-        CleanRun = 0;
-      }
       if (end == Zcrcw) {
         WaitAck = true;
         NeedHeader = true;
@@ -594,24 +631,23 @@ void Sender::Give(std::string& out, std::size_t wanted, std::uint64_t nowMs) {
   State& s = *State_;
   s.Check_Clock(nowMs);
   const std::size_t until = out.size() + wanted;
-  if (!s.Pending.empty()) {
-    out += s.Pending;
-    s.Pending.clear();
-    if (s.ArmOnGive) {
-      s.ArmOnGive = false;
-      if (s.Awaiting()) s.Due = nowMs + s.Opts.TimeoutMs;
+  s.Flush(out, nowMs);
+  if (s.CrcPending) {
+    if (s.Step == Phase::Offer) {
+      s.Crc_Step(nowMs);
+      s.Flush(out, nowMs);
+    } else {
+      s.CrcPending = false;
     }
   }
   s.Give_Data(out, until, nowMs);
-  if (!s.Pending.empty()) {
-    // A read failure while giving data: its cancel goes now.
-    out += s.Pending;
-    s.Pending.clear();
-  }
+  // A read failure while giving data: its cancel goes now.
+  s.Flush(out, nowMs);
 }
 
 bool Sender::Has_Output() const {
-  return !State_->Pending.empty() || State_->Can_Send_Data();
+  const State& s = *State_;
+  return !s.Pending.empty() || (s.CrcPending && s.Step == Phase::Offer) || s.Can_Send_Data();
 }
 
 std::optional<std::uint64_t> Sender::Deadline() const {

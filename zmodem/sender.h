@@ -26,12 +26,15 @@ struct FileInfo {
   std::uint32_t Mode = 0;          // Unix permission and type bits; 0 when unknown
 };
 
-// The files of one session, numbered from 0 in the order they are to go.
+// The files of one session, numbered from 0 in the order they are to go. At the start the
+// sender opens each once for its size (the receiver is told the bytes still to come), then
+// again in turn to send it.
 class FileReader {
  public:
   virtual ~FileReader() = default;
   // Opens file Index for reading, closing the one before; nothing when it cannot be read,
-  // and the sender settles it as an error with 0 bytes and goes on to the next.
+  // and the sender settles it as an error with 0 bytes and goes on to the next. A file of
+  // 4 GiB or more, past ZMODEM's 32-bit offsets, is settled so too, without being offered.
   virtual std::optional<FileInfo> Open(std::size_t index) = 0;
   // Reads up to Size bytes at Offset of the open file into Data: the count read, short only
   // at the file's end, or -1 when the read failed.
@@ -73,7 +76,8 @@ struct Settled {
 enum class End : std::uint8_t {
   Running,
   Finished,   // ZFIN answered: every file was settled by the receiver
-  Cancelled,  // the receiver sent five CANs, or Cancel was called
+  Cancelled,  // the receiver sent five CANs or refused the session (ZABORT, ZFERR, ZCAN,
+              // ZFIN for a file), Cancel was called, or a file could not be read on
   TimedOut,   // the receiver stopped answering, or answered wrongly too often
   LineLost,   // Line_Lost was called
 };

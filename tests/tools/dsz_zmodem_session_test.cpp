@@ -6,7 +6,7 @@
 
 #include <map>
 #include <optional>
-#include <regex>
+#include <tuple>
 
 #include "platform/telnet_codec.h"
 #include "zmodem/frames.h"
@@ -19,6 +19,7 @@ struct FakeFile {
   std::string Path;
   std::string Data;
   bool Openable = true;
+  std::uint64_t Size = 0;  // the size told when larger than Data's
 };
 
 class FakeFiles final : public SessionFiles {
@@ -28,7 +29,8 @@ class FakeFiles final : public SessionFiles {
     Open_ = index;
     if (!Files_[index].Openable) return std::nullopt;
     const std::string& path = Files_[index].Path;
-    return zmodem::FileInfo{path.substr(path.rfind('/') + 1), Files_[index].Data.size(), 0, 0100644};
+    const std::uint64_t size = std::max<std::uint64_t>(Files_[index].Size, Files_[index].Data.size());
+    return zmodem::FileInfo{path.substr(path.rfind('/') + 1), size, 0, 0100644};
   }
   std::int64_t Read(std::uint64_t offset, std::uint8_t* data, std::size_t size) override {
     const std::string& bytes = Files_[Open_].Data;
@@ -373,20 +375,31 @@ TEST(DszZmodemSessionTest, EachWayOfEndingLogsWhatWasSettled) {
 }
 
 TEST(DszZmodemSessionTest, LogLinesAndMessagesSayWhatHappened) {
-  const auto run = Send({{"/f/a", Small, false}, {"/f/my file.zip", Big}, {"/f/had", Small}}, {{"had", 3000u}});
-  ASSERT_EQ(run->Reports.Lines.size(), 3u);
-  EXPECT_EQ(queue::Format_Transfer_Log_Line(run->Reports.Lines[0]),
-            "E      0 19200 bps    0 cps   0 errors     0    0 /f/a -1");
-  const std::regex form(R"(Z 409600 19200 bps +[1-9]\d* cps +0 errors +0 +[1-9]\d* /f/my file\.zip -1)");
-  EXPECT_TRUE(std::regex_match(queue::Format_Transfer_Log_Line(run->Reports.Lines[1]), form))
-      << queue::Format_Transfer_Log_Line(run->Reports.Lines[1]);
+  const auto run = Send(
+      {{"/f/a", Small, false}, {"/f/my file.zip", Big}, {"/f/had", Small}, {"/f/huge", "", true, 5ull << 30}},
+      {{"had", 3000u}});
+  ASSERT_EQ(run->Reports.Lines.size(), 4u);
+  EXPECT_EQ(run->Reports.Lines[3].Status, queue::TransferError);
+  // The lines read back as the door reads them.
+  const std::vector<std::string> text = {queue::Format_Transfer_Log_Line(run->Reports.Lines[0]),
+                                         queue::Format_Transfer_Log_Line(run->Reports.Lines[1])};
+  const auto unopened = queue::Parse_Transfer_Log_Line(text[0]);
+  const auto sent = queue::Parse_Transfer_Log_Line(text[1]);
+  ASSERT_TRUE(unopened && sent) << text[0] << "\n" << text[1];
+  EXPECT_EQ(std::make_tuple(unopened->Status, unopened->Bytes, unopened->Speed, unopened->Cps, unopened->Rest),
+            std::make_tuple('E', 0ull, 19200u, 0u, std::string("/f/a -1")));
+  EXPECT_EQ(std::make_tuple(sent->Status, sent->Bytes, sent->Speed, sent->Errors, sent->Rest),
+            std::make_tuple('Z', 409600ull, 19200u, 0u, std::string("/f/my file.zip -1")));
+  EXPECT_GT(sent->Cps, 0u);
+  EXPECT_GT(sent->BlockSize, 0u);
   // Nothing of a file the receiver had whole went this time.
   EXPECT_EQ(run->Reports.Lines[2].Cps, 0u);
   const std::vector<std::string>& said = run->Reports.Messages;
-  ASSERT_GE(said.size(), 3u) << testing::PrintToString(said);
+  ASSERT_GE(said.size(), 4u) << testing::PrintToString(said);
   EXPECT_EQ(said[0], "dsz: cannot send /f/a: Permission denied") << testing::PrintToString(said);
   EXPECT_TRUE(said[1].starts_with("dsz: sent /f/my file.zip (409600 bytes, ")) << said[1];
   EXPECT_TRUE(said[2].starts_with("dsz: sent /f/had (3000 bytes, 0 cps")) << said[2];
+  EXPECT_EQ(said[3], "dsz: cannot send /f/huge: it is 4 GiB or more, past ZMODEM's 32-bit offsets");
 }
 
 TEST(DszZmodemSessionTest, HostStopSendsTheCancelSequence) {

@@ -55,7 +55,9 @@ def check_contents(deb, version, work):
     check(not any(p.startswith("./usr/share/doc/givro/sample") for p in paths), "a sample under the documentation")
     depends = run(["dpkg-deb", "-f", deb, "Depends"]).stdout.decode()
     names = [d.strip().split()[0] for d in depends.split(",")]
-    check("lrzsz" in names and "libc6" in names, f"Depends: {depends}")
+    check("libc6" in names and "lrzsz" not in names, f"Depends: {depends}")
+    suggests = run(["dpkg-deb", "-f", deb, "Suggests"]).stdout.decode()
+    check(suggests.strip() == "lrzsz", f"Suggests: {suggests}")
 
     root = os.path.join(work, "root")
     check(run(["dpkg-deb", "-x", deb, root]).returncode == 0, "dpkg-deb -x failed")

@@ -28,8 +28,9 @@ const char* const UsageText =
     "       dsz --help | --version\n"
     "  Sends the files with ZMODEM on standard input and output. A NAME is a file, or\n"
     "  @LIST for a file that lists one file per line. The port is not used; the speed\n"
-    "  only goes into the DSZLOG lines. Settings: DSZ_SZ, DSZ_STDERR, DSZLOG,\n"
-    "  DSZ_ESCAPE=1 and DSZ_TELNET=1 (see dsz(1)).\n";
+    "  sizes the data subpackets and goes into the DSZLOG lines. Settings: DSZ_STDERR,\n"
+    "  DSZLOG, DSZ_ESCAPE=1, DSZ_TELNET=1, and DSZ_SZ to send with lrzsz's sz\n"
+    "  (see dsz(1)).\n";
 
 CommandLine Parse_Command_Line(const std::vector<std::string>& args) {
   if (!args.empty() && (args[0] == "-h" || args[0] == "--help" || args[0] == "--version")) {

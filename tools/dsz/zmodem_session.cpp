@@ -11,10 +11,17 @@
 namespace dsz {
 namespace {
 
-// Bytes handed out by the sender and not yet taken by the line. Kept short, so that a
-// receiver's request to go back finds little already on its way.
-constexpr std::size_t OutboxLow = 8192;
-constexpr std::size_t GiveWanted = 16384;
+// Bytes handed out by the sender and not yet taken by the line are topped up below this
+// mark: on a line of known speed about half a second's worth, so that a receiver's request
+// to go back finds little already on its way; on a fast line enough for few, large writes.
+constexpr std::size_t FastOutbox = 32768;
+constexpr std::size_t SlowestOutbox = 1024;
+
+std::size_t Outbox_Low(std::uint32_t lineSpeed) {
+  if (lineSpeed == 0) return FastOutbox;
+  return std::clamp<std::size_t>(lineSpeed / 10 / 2, SlowestOutbox, FastOutbox);
+}
+
 constexpr std::size_t ReadSize = 16384;
 // What may still go out once the session is over (the "OO", a cancel) gets this long: a
 // caller who stopped reading must not hold the door.
@@ -56,8 +63,16 @@ class WatchedFiles final : public zmodem::FileReader {
   std::optional<zmodem::FileInfo> Open(std::size_t index) override {
     Current_ = index;
     std::optional<zmodem::FileInfo> info = Files_.Open(index);
-    if (index < Notes_.size())
-      Notes_[index].Failure = info ? "" : "cannot send " + Listed_[index] + ": " + Files_.Failure();
+    if (index >= Notes_.size()) return info;
+    std::string& failure = Notes_[index].Failure;
+    if (!info) {
+      failure = "cannot send " + Listed_[index] + ": " + Files_.Failure();
+    } else if (info->Size > std::numeric_limits<std::uint32_t>::max()) {
+      // The sender settles such a file at once, unoffered.
+      failure = "cannot send " + Listed_[index] + ": it is 4 GiB or more, past ZMODEM's 32-bit offsets";
+    } else {
+      failure.clear();
+    }
     return info;
   }
 
@@ -139,17 +154,18 @@ class Session {
 };
 
 void Session::Fill(std::uint64_t now) {
-  while (Outbox_.size() - Sent_ < OutboxLow && Sender_.Has_Output()) {
+  const std::size_t low = Outbox_Low(Settings_.Protocol.LineSpeed);
+  while (Outbox_.size() - Sent_ < low && Sender_.Has_Output()) {
     if (Sent_ > 0) {
       Outbox_.erase(0, Sent_);
       Sent_ = 0;
     }
     if (!Settings_.Telnet) {
-      Sender_.Give(Outbox_, GiveWanted, now);
+      Sender_.Give(Outbox_, 2 * low, now);
       continue;
     }
     Given_.clear();
-    Sender_.Give(Given_, GiveWanted, now);
+    Sender_.Give(Given_, 2 * low, now);
     platform::Telnet_Encode(Given_, Outbox_);
   }
 }

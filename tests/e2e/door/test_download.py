@@ -108,9 +108,9 @@ class DownloadTest(DoorTestCase, unittest.TestCase):
              "1 file stays queued", False),
             ("", None, "GV: Driver could not be run (DszPath in " + self.door.file("GIVRO.CFG") + " is empty), "
              "1 file stays queued", False),
-            # dsz's end when sz is not installed.
+            # dsz's end when DSZ_SZ names no sz, or one it cannot run.
             (None, "127", "GV: Sent 0 of 1 tagged file, driver exit code 127, no transfer log: the program "
-             "it sends with was not found (for dsz: install lrzsz, or set DSZ_SZ)", True),
+             "it sends with was not found (for dsz: DSZ_SZ names no program; fix or unset it)", True),
             (None, "126", "GV: Sent 0 of 1 tagged file, driver exit code 126, no transfer log: the program "
              "it sends with could not be run (for dsz: check DSZ_SZ)", True),
             (None, "3", "GV: Sent 0 of 1 tagged file, driver exit code 3, no transfer log", True),

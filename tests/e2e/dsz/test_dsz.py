@@ -7,6 +7,7 @@ import re
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -89,9 +90,18 @@ class DszTest(unittest.TestCase):
         os.chmod(path, 0o755)
         return path
 
-    def send_until_first_logged(self, listing, over_pty):
-        """Sends the list to rz through a slow relay, and hangs up the line as soon as the
-        log has its first line. Returns dsz's exit code."""
+    def batch_with_a_big_second_file(self):
+        """Three files listed, the second big enough to be on its way when the line goes:
+        their data and their paths by name, and the list."""
+        files = {"first.txt": b"one\r\n", "second.bin": os.urandom(8 * 1024 * 1024), "third.txt": b"three"}
+        for name, data in files.items():
+            write(os.path.join(self.src, name), data)
+        return files, self.write_list(files), {name: os.path.join(self.src, name) for name in files}
+
+    def send_until_first_logged(self, listing, over_pty, sig=None):
+        """Sends the list to rz through a slow relay until the log has its first line; then
+        hangs up the line, or sends dsz the signal sig and reads what dsz still writes.
+        Returns dsz's exit code and those last bytes."""
         rz_master, rz_slave = pty.openpty()
         tty.setraw(rz_slave)
         with open(os.path.join(self.root, "rz.err"), "wb") as err:
@@ -113,6 +123,7 @@ class DszTest(unittest.TestCase):
             os.close(to_r)
             os.close(from_w)
             from_dsz, to_dsz = from_r, to_w
+        last = b""
         try:
             deadline = time.monotonic() + 30
             while not (os.path.exists(self.log) and read(self.log).endswith(b"\r\n")):
@@ -126,14 +137,27 @@ class DszTest(unittest.TestCase):
                 except OSError:
                     break
                 time.sleep(0.002)  # a slow line, so that the next file is still going
-        finally:
             rz.kill()
             rz.wait()
+            if sig is not None:
+                dsz.send_signal(sig)
+                while select.select([from_dsz], [], [], 5)[0]:
+                    try:
+                        data = os.read(from_dsz, 65536)
+                    except OSError:
+                        break
+                    if not data:
+                        break
+                    last = (last + data)[-4096:]
+        finally:
+            if rz.poll() is None:
+                rz.kill()
+                rz.wait()
             os.close(rz_master)
             for fd in {from_dsz, to_dsz}:
                 os.close(fd)
         try:
-            return dsz.wait(timeout=60)
+            return dsz.wait(timeout=60), last
         finally:
             if dsz.poll() is None:
                 dsz.kill()
@@ -143,6 +167,8 @@ class DszTest(unittest.TestCase):
         files = self.make_files(3 * 1024 * 1024 + 17)
         listing = self.write_list(["random.bin", "two words.txt"])
         err_path = os.path.join(self.root, "dsz.err")
+        # dsz sends with its own sender and never looks for sz.
+        self.env["PATH"] = self.root
         # A name given relative to the current folder may start with a dash.
         with open(err_path, "wb") as err:
             got = zmodem_caller.receive_over_pipes([DSZ, "PORT", "1", "sz", "-y", "@" + listing], self.dest,
@@ -248,9 +274,10 @@ class DszTest(unittest.TestCase):
     def test_missing_sz_and_bad_input(self):
         listing = self.write_list(["a"])
         self.env["PATH"] = self.root
+        self.env["DSZ_SZ"] = "sz"
         done = self.run_dsz(["PORT", "1", "sz", "@" + listing])
         self.assertEqual((done.returncode, done.stdout), (127, b""))
-        self.assertIn(b"install lrzsz", done.stderr)
+        self.assertIn(b"DSZ_SZ names sz, which was not found", done.stderr)
 
         # The sysop's messages file hears of it too, since a door may drop dsz's own stderr.
         self.env["DSZ_SZ"] = os.path.join(self.root, "no-such-sz")
@@ -266,11 +293,15 @@ class DszTest(unittest.TestCase):
         self.assertIn(b"Permission denied", done.stderr)
 
         # A log that cannot be written: nothing is sent, since nothing could be reported.
-        self.env["DSZ_SZ"] = self.fake_sz(0)
         self.env["DSZLOG"] = os.path.join(self.root, "no-such-folder", "dsz.log")
-        done = self.run_dsz(["sz", "a"])
-        self.assertEqual((done.returncode, done.stdout), (2, b""))
-        self.assertIn(b"DSZLOG", done.stderr)
+        for sz in (self.fake_sz(0), None):
+            if sz is None:
+                del self.env["DSZ_SZ"]
+            else:
+                self.env["DSZ_SZ"] = sz
+            done = self.run_dsz(["sz", "a"])
+            self.assertEqual((done.returncode, done.stdout), (2, b""), sz)
+            self.assertIn(b"DSZLOG", done.stderr)
         del self.env["DSZLOG"]
 
         for args, message in ((["PORT", "1", "rz", "x"], b"only sends"),
@@ -289,29 +320,38 @@ class DszTest(unittest.TestCase):
         listing = self.write_list(files)
         self.env["DSZLOG"] = self.log
         self.env["DSZ_STDERR"] = os.path.join(self.root, "sz.messages")
-        got = zmodem_caller.receive_over_pipes([DSZ, "port", "1", "speed", "38400", "sz", "@" + listing],
-                                               self.dest, env=self.env)
-        self.assertEqual((got.sender_code, got.rz_code), (0, 0), got)
-        self.assert_received(files)
-        self.assertEqual(self.log_lines(),
-                         [("Z", len(data), 38400, os.path.join(self.src, name)) for name, data in files.items()])
-        # sz's own words reach the sysop's file, its progress reports do not.
-        messages = read(self.env["DSZ_STDERR"])
-        self.assertIn(b"Sending: two words.txt", messages)
-        self.assertNotIn(b"ETA", messages)
+        for sz in (None, shutil.which("sz")):
+            with self.subTest(sz=sz):
+                if sz:
+                    self.env["DSZ_SZ"] = sz
+                for path in (self.log, self.env["DSZ_STDERR"]):
+                    if os.path.exists(path):
+                        os.unlink(path)
+                shutil.rmtree(self.dest)
+                os.mkdir(self.dest)
+                got = zmodem_caller.receive_over_pipes([DSZ, "port", "1", "speed", "38400", "sz", "@" + listing],
+                                                       self.dest, env=self.env)
+                self.assertEqual((got.sender_code, got.rz_code), (0, 0), got)
+                self.assert_received(files)
+                self.assertEqual(self.log_lines(), [("Z", len(data), 38400, os.path.join(self.src, name))
+                                                    for name, data in files.items()])
+                # The sender's own words reach the sysop's file, sz's progress reports do not.
+                messages = read(self.env["DSZ_STDERR"])
+                if sz:
+                    self.assertIn(b"Sending: two words.txt", messages)
+                    self.assertNotIn(b"ETA", messages)
+                else:
+                    self.assertIn(f"dsz: sent {self.src}/two words.txt (3 bytes, ".encode(), messages)
+                    self.assertEqual(messages.count(b"\n"), len(files), messages)
 
     def test_log_after_a_refusal_and_after_a_hang_up(self):
-        files = {"first.txt": b"one\r\n", "second.bin": os.urandom(8 * 1024 * 1024), "third.txt": b"three"}
-        for name, data in files.items():
-            write(os.path.join(self.src, name), data)
-        listing = self.write_list(files)
-        path = {name: os.path.join(self.src, name) for name in files}
+        files, listing, path = self.batch_with_a_big_second_file()
         self.env["DSZLOG"] = self.log
 
         # The caller already has the second file: rz skips it and takes the third.
         write(os.path.join(self.dest, "second.bin"), b"mine")
         got = zmodem_caller.receive_over_pipes([DSZ, "port", "1", "sz", "@" + listing], self.dest, env=self.env)
-        self.assertEqual(got.rz_code, 0, got)
+        self.assertEqual((got.sender_code, got.rz_code), (0, 0), got)
         self.assertEqual([(s, p) for s, _, _, p in self.log_lines()],
                          [("Z", path["first.txt"]), ("s", path["second.bin"]), ("Z", path["third.txt"])])
         self.assertEqual(read(os.path.join(self.dest, "second.bin")), b"mine")
@@ -323,11 +363,71 @@ class DszTest(unittest.TestCase):
                 shutil.rmtree(self.dest)
                 os.mkdir(self.dest)
                 os.unlink(self.log)
-                code = self.send_until_first_logged(listing, over_pty)
-                self.assertNotEqual(code, 0)
+                code, _ = self.send_until_first_logged(listing, over_pty)
+                self.assertEqual(code, 128 + signal.SIGHUP)
                 self.assertEqual([(s, p) for s, _, _, p in self.log_lines()],
                                  [("Z", path["first.txt"]), ("L", path["second.bin"])])
                 self.assertEqual(read(os.path.join(self.dest, "first.txt")), files["first.txt"])
+
+    def test_host_signals_end_the_transfer(self):
+        _, listing, path = self.batch_with_a_big_second_file()
+        self.env["DSZLOG"] = self.log
+        # A hang-up (the host's word that the carrier dropped) loses the file on its way;
+        # a stop tells the receiver to cancel it. Either way dsz ends by the host's signal.
+        for sig, letter in ((signal.SIGHUP, "L"), (signal.SIGTERM, "E"), (signal.SIGINT, "E")):
+            with self.subTest(signal=sig):
+                shutil.rmtree(self.dest)
+                os.mkdir(self.dest)
+                if os.path.exists(self.log):
+                    os.unlink(self.log)
+                code, last = self.send_until_first_logged(listing, False, sig)
+                self.assertEqual(code, -sig)
+                self.assertEqual([(s, p) for s, _, _, p in self.log_lines()],
+                                 [("Z", path["first.txt"]), (letter, path["second.bin"])])
+                self.assertEqual(b"\x18" * 8 in last, sig != signal.SIGHUP, last[-64:])
+
+    def test_files_that_cannot_be_sent(self):
+        write(os.path.join(self.src, "a.txt"), b"through a link")
+        write(os.path.join(self.src, "b.txt"), b"plain")
+        os.symlink("a.txt", os.path.join(self.src, "link.txt"))
+        os.mkdir(os.path.join(self.src, "folder"))
+        os.mkfifo(os.path.join(self.src, "fifo"))
+        names = ["missing", "folder", "fifo", "link.txt", "b.txt"]
+        listing = self.write_list(names)
+        self.env["DSZLOG"] = self.log
+        self.env["DSZ_STDERR"] = os.path.join(self.root, "messages")
+        got = zmodem_caller.receive_over_pipes([DSZ, "port", "1", "sz", "@" + listing], self.dest, env=self.env)
+        # The files that went arrive, a link under its own name; the rest are errors of 0 bytes.
+        self.assertEqual((got.sender_code, got.rz_code), (1, 0), got)
+        self.assertEqual([(s, b, p) for s, b, _, p in self.log_lines()],
+                         [("E", 0, os.path.join(self.src, n)) for n in names[:3]] +
+                         [("Z", 14, os.path.join(self.src, "link.txt")), ("Z", 5, os.path.join(self.src, "b.txt"))])
+        self.assert_received({"link.txt": b"through a link", "b.txt": b"plain"})
+        messages = read(self.env["DSZ_STDERR"]).decode()
+        for name, reason in (("missing", "No such file or directory"), ("folder", "it is a folder"),
+                             ("fifo", "it is not a regular file")):
+            self.assertIn(f"dsz: cannot send {self.src}/{name}: {reason}\n", messages)
+
+    def test_escape_survives_a_host_that_rewrites_line_ends(self):
+        # Such a host writes every LF as CR LF: only a line with every control character
+        # escaped comes through it whole.
+        data = bytes(range(32)) * 4096 + b"\r\n\x18\x11\x13" + os.urandom(64 * 1024)
+        write(os.path.join(self.src, "controls.bin"), data)
+        self.env["DSZ_ESCAPE"] = "1"
+        ours, theirs = socket.socketpair()
+        with ours, theirs:
+            dsz = subprocess.Popen([DSZ, "sz", os.path.join(self.src, "controls.bin")], stdin=theirs, stdout=theirs,
+                                   env=self.env)
+            theirs.close()
+            try:
+                got = zmodem_caller.receive_on_fd(ours.fileno(), self.dest, timeout=60,
+                                                  from_line=lambda line: line.replace(b"\n", b"\r\n"))
+                self.assertEqual((dsz.wait(timeout=30), got.rz_code), (0, 0), got)
+            finally:
+                if dsz.poll() is None:
+                    dsz.kill()
+                    dsz.wait()
+        self.assert_received({"controls.bin": data})
 
     def test_escape_sends_byte_identical_with_sz_escaping(self):
         files = {"controls.bin": bytes(range(32)) * 4096 + b"\r\n\x18\x11\x13" + os.urandom(64 * 1024)}

@@ -118,7 +118,7 @@ class TelnetLineTest(unittest.TestCase):
         lines, code = self.folder.dsz_log()
         self.assertEqual([(letter, rest) for letter, _, rest in lines],
                          [("Z", paths[0] + " -1"), ("L", paths[1] + " -1")])
-        self.assertNotEqual(code, 0)
+        self.assertEqual(code, 128 + signal.SIGHUP)
         self.assertEqual(self.folder.queue_records(), entries[1:])
         self.assertEqual([os.path.exists(path) for path in paths], [False, True, True])
         self.assertIn("GV: Sent 1 of 3 tagged files", self.folder.log_lines())

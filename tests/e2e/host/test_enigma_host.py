@@ -54,9 +54,8 @@ def missing_tools():
         return f"node {major} is older than the {MIN_NODE} the ENiGMA½ host needs"
     if not os.path.isfile(os.path.join(KIT, "up")):
         return f"no ENiGMA½ host kit in {KIT} (set GIVRO_HOST_KIT to its folder)"
-    for tool in ("rz", "sz"):
-        if shutil.which(tool) is None:
-            return f"{tool} not installed (apt-get install lrzsz)"
+    if shutil.which("rz") is None:
+        return "rz not installed (apt-get install lrzsz)"
     if not HOST_DIR:
         return "GIVRO_HOST_DIR is not set"
     return None
@@ -126,7 +125,7 @@ class EnigmaHostTest(unittest.TestCase):
         files = []
         for (entry, submit), io in zip(readme_door_entries(), COMMANDS):
             self.assertIn(f"io: {io}", entry)
-            entry = entry.replace(README_DOOR, self.door).replace("/usr/bin/sz", shutil.which("sz"))
+            entry = entry.replace(README_DOOR, self.door)
             submit = re.sub(r'command: "\w+"', f'command: "{COMMANDS[io]}"', submit)
             for name, text in (("entry", entry), ("submit", submit)):
                 files.append(os.path.join(self.work, f"{io}-{name}.hjson"))
@@ -218,12 +217,10 @@ class EnigmaHostTest(unittest.TestCase):
         self.assertIn("GV: Sent 2 of 3 tagged files\n", self.download("plain"))
 
     def test_a_receiver_that_answers_the_first_header_twice_leaves_the_queue_right(self):
-        # sz then takes the receiver's second answer for a skip of files that arrived
-        # whole: a skip is the caller declining, so those entries leave all the same.
+        # dsz's sender settles each file by what the receiver said of it: the files that
+        # arrived whole count as sent, not as skipped.
         log = self.download("header-again", header_again=True)
-        outcome = re.search(r"GV: Sent (\d) of 3 tagged files(?:, (\d) skipped by the caller's receiver)?\n", log)
-        self.assertIsNotNone(outcome, log)
-        self.assertEqual(int(outcome.group(1)) + int(outcome.group(2) or 0), 2, log)
+        self.assertIn("GV: Sent 2 of 3 tagged files\n", log)
 
     def test_socket_recipe_the_door_connects_to_the_host_and_delivers(self):
         # The host waits on a port of its own for the door's connection (--connect).
