@@ -29,6 +29,8 @@ import time
 CHUNK = 16384
 # Bytes read ahead of the far end at most, so that the sender feels a slow line.
 HELD = 1 << 16
+# On a paced line, how far ahead of the wire bytes may be handed on, in seconds.
+PACE_AHEAD = 0.002
 # Eight CANs and ten backspaces to wipe them from a terminal, as receivers send it.
 CANCEL = b"\x18" * 8 + b"\x08" * 10
 
@@ -80,6 +82,7 @@ class Line:
         self.answered = 0
         self.sent = 0  # the sender's bytes taken off the line, whether or not they arrived
         self.first_byte_at = self.last_byte_at = None
+        self._wire_free_at = 0.0
         self.cut = threading.Event()
         self.caller_gone = threading.Event()
         self._stop = threading.Event()
@@ -107,10 +110,12 @@ class Line:
         self.sender_end.close()
 
     def _allowed(self, now):
-        """How many of the sender's bytes may cross now; None when as many as there are."""
-        if self.bytes_per_second is None or self.first_byte_at is None:
+        """How many of the sender's bytes may cross now; None when as many as there are.
+        A paced line is a wire of that rate: time it stood idle is not made up later."""
+        if self.bytes_per_second is None:
             return None
-        return max(0, int((now - self.first_byte_at) * self.bytes_per_second) - self.carried)
+        self._wire_free_at = max(self._wire_free_at, now)
+        return max(0, int((now + PACE_AHEAD - self._wire_free_at) * self.bytes_per_second))
 
     def _cut(self):
         self.cut.set()
@@ -172,6 +177,8 @@ class Line:
         if written > 0:
             self.carried += written
             self.last_byte_at = time.monotonic()
+            if self.bytes_per_second is not None:
+                self._wire_free_at += written / self.bytes_per_second
             del forward[:written]
         if self.cut_after is not None and self.carried >= self.cut_after:
             self._cut()
