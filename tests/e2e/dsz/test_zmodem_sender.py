@@ -123,7 +123,7 @@ class SenderTest(unittest.TestCase):
         # dsz's bytes may cross the line, when that is the point.
         table = [
             ("plain", ["-b"], {}, "Z", None),
-            ("control characters escaped", ["-e"], {}, "Z", None),
+            ("control characters escaped, on a line that eats them", ["-e"], {}, "Z", None),
             ("a window", ["-w", "8192"], {}, "Z", None),
             ("a buffer", ["-B", "4096"], {}, "Z", None),
             ("a CRC error every 50000 bytes", ["--errors", "50000"], {}, "Z", None),
@@ -135,7 +135,7 @@ class SenderTest(unittest.TestCase):
         for what, options, there, letter, most in table:
             with self.subTest(what):
                 self.fresh(there)
-                line = Line()
+                line = Line(eat_controls="-e" in options)
                 got = self.send([path], line, rz_options=options)
                 context = f"{got}; dsz said: {self.messages()}"
                 self.assertEqual((got.sender_code, got.rz_code), (0, 0), context)

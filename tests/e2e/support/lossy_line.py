@@ -13,7 +13,11 @@ between them until either side ends or the line is cut:
 - cancel_after: once that many of the sender's bytes have crossed, the sender is given
   ZMODEM's cancel sequence in place of the receiver's answers, as a caller's program
   sends it when the caller gives up (the receiver is to be stopped then);
-- bytes_per_second: the sender's bytes cross at that rate and no faster.
+- bytes_per_second: the sender's bytes cross at that rate and no faster;
+- eat_controls: control characters from the sender (either parity) are taken out, as by
+  a network that acts on them, but for those a ZMODEM frame needs as they are: ZDLE, and
+  a hex header's CR, LF and XON. Only a sender that escapes every control character, as
+  a receiver asking ESCCTL wants, gets through whole.
 
 caller_gone is set once the line is cut or the caller cancelled.
 
@@ -29,6 +33,9 @@ import time
 CHUNK = 16384
 # Bytes read ahead of the far end at most, so that the sender feels a slow line.
 HELD = 1 << 16
+# What a line that eats control characters leaves alone.
+FRAME_CONTROLS = {0x18, 0x0D, 0x0A, 0x8A, 0x11}
+EATEN = bytes(b for b in range(256) if (b & 0x7F) < 0x20 and b not in FRAME_CONTROLS)
 # On a paced line, how far ahead of the wire bytes may be handed on, in seconds.
 PACE_AHEAD = 0.002
 # Eight CANs and ten backspaces to wipe them from a terminal, as receivers send it.
@@ -69,7 +76,7 @@ class _Damage:
 
 class Line:
     def __init__(self, seed=1, drop_rate=0.0, corrupt_rate=0.0, damage_answers=False, cut_after=None,
-                 cancel_after=None, bytes_per_second=None):
+                 cancel_after=None, bytes_per_second=None, eat_controls=False):
         self.sender_end, self._near = socket.socketpair()
         self.caller_end, self._far = socket.socketpair()
         rng = random.Random(seed)
@@ -78,6 +85,7 @@ class Line:
         self.cut_after = cut_after
         self.cancel_after = cancel_after
         self.bytes_per_second = bytes_per_second
+        self.eat_controls = eat_controls
         self.carried = 0
         self.answered = 0
         self.sent = 0  # the sender's bytes taken off the line, whether or not they arrived
@@ -143,7 +151,8 @@ class Line:
                     elif data:
                         if self.first_byte_at is None:
                             self.first_byte_at = time.monotonic()
-                        forward += self._forward_damage.apply(data, self.sent)
+                        damaged = self._forward_damage.apply(data, self.sent)
+                        forward += damaged.translate(None, EATEN) if self.eat_controls else damaged
                         self.sent += len(data)
                 if self._far in readable:
                     data = _recv(self._far)
