@@ -407,7 +407,8 @@ struct Sender::State {
   void On_Header(const zmodem::Header& header, std::uint64_t nowMs) {
     const std::uint32_t position = Position_Of(header.Bytes);
     if (header.Type == Zchallenge) {
-      Writer.Hex_Header(Pending, Zack, header.Bytes);
+      // Not while data goes: a header would land inside a subpacket.
+      if (Step != Phase::Data) Writer.Hex_Header(Pending, Zack, header.Bytes);
       return;
     }
     if (Step == Phase::Offer || Step == Phase::Data || Step == Phase::EofAnswer) {
