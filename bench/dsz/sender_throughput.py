@@ -84,6 +84,9 @@ def paced_raw(payload, size, rate):
 def main():
     parser = bench_arguments(__doc__, "not used")
     parser.add_argument("--rates", default="2,8", help="the paced lines' rates in MB/s, comma-separated")
+    # Sockets run several times as fast as a pty behind a relay: a larger file there keeps
+    # start-up and the session's end a small part of the time.
+    parser.add_argument("--socket-megabytes", type=int, default=256)
     parser.set_defaults(megabytes=64, rounds=5)
     args = parser.parse_args()
     args.dsz = os.path.abspath(args.dsz)
@@ -98,19 +101,26 @@ def main():
         payload = os.path.join(src, "payload.bin")
         with open(payload, "wb") as f:
             f.write(os.urandom(size))
-        sz_argv = [args.sz, "-b", "-q", "--", payload]
-        dsz_argv = [args.dsz, "sz", payload]
+        big = os.path.join(root, "big", "payload.bin")
+        os.mkdir(os.path.dirname(big))
+        with open(big, "wb") as f:
+            for _ in range(args.socket_megabytes):
+                f.write(os.urandom(1024 * 1024))
+        big_size = args.socket_megabytes * 1024 * 1024
 
         # Each round runs both senders back to back, so that drift in the machine's load
         # hits both alike.
-        for title, run in (("pty", lambda argv, what: on_pty(argv, dest, size, what)),
-                           ("TCP on 127.0.0.1", lambda argv, what: rz_on_socket(argv, dest, size, True)),
-                           ("Unix socket pair", lambda argv, what: rz_on_socket(argv, dest, size, False))):
+        for title, megabytes, run in (
+                ("pty", args.megabytes, lambda sender: on_pty([*sender, payload], dest, size, sender[0])),
+                ("TCP on 127.0.0.1", args.socket_megabytes,
+                 lambda sender: rz_on_socket([*sender, big], dest, big_size, True)),
+                ("Unix socket pair", args.socket_megabytes,
+                 lambda sender: rz_on_socket([*sender, big], dest, big_size, False))):
             times = {"sz alone": [], "dsz": []}
             for _ in range(args.rounds):
-                times["sz alone"].append(run(sz_argv, "sz"))
-                times["dsz"].append(run(dsz_argv, "dsz"))
-            report(title, args.megabytes, args.rounds, times, "dsz", "sz alone")
+                times["sz alone"].append(run([args.sz, "-b", "-q", "--"]))
+                times["dsz"].append(run([args.dsz, "sz"]))
+            report(title, megabytes, args.rounds, times, "dsz", "sz alone")
 
         for rate in (float(r) * 1024 * 1024 for r in args.rates.split(",")):
             paced_size = int(rate * PACED_SECONDS)
