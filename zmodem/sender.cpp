@@ -101,6 +101,7 @@ struct Sender::State {
   std::uint64_t LastRpos = 0;
   bool HadRpos = false;
   unsigned SameRpos = 0;
+  bool AskedAgain = false;  // a ZRPOS for LastRpos held back while the stream goes on
   // ZFILEs sent again (the receiver's ZRINIT or ZNAK asked) whose ZRPOS may still come. The
   // receiver reads them before any ZDATA, so such a ZRPOS for the starting offset asks for
   // what is already on its way: going back would only break the stream.
@@ -261,6 +262,7 @@ struct Sender::State {
       Started = false;
       HadRpos = false;
       SameRpos = 0;
+      AskedAgain = false;
       Faulty = 0;
       Reoffers = 0;
       ChunkSize = 0;
@@ -368,6 +370,17 @@ struct Sender::State {
       --Reoffers;
       return;
     }
+    // The receiver asks again for where the stream already went back to: most likely it is
+    // still reading through what was on the line before (it asks anew every so much garbage),
+    // not yet at the new ZDATA, and going back each time would only put more behind it. The
+    // request is kept: should no ZACK past that place come within a window, the new header
+    // was lost and it is heard then.
+    if (Streaming && Step == Phase::Data && HadRpos && offset == LastRpos && Confirmed == offset &&
+        Pos - offset < Window) {
+      AskedAgain = true;
+      return;
+    }
+    AskedAgain = false;
     ++Errors;
     if (HadRpos && offset == LastRpos) {
       if (++SameRpos > Opts.Retries) {
@@ -551,7 +564,14 @@ struct Sender::State {
     if (Due && nowMs >= *Due) On_Timeout(nowMs);
   }
 
+  // A ZRPOS held back is heard once a window has gone without a ZACK past its place.
+  bool Go_Back_Due() const {
+    return AskedAgain && Step == Phase::Data && Confirmed == LastRpos && Pos - LastRpos >= Window &&
+           Pos < Info.Size;
+  }
+
   bool Can_Send_Data() const {
+    if (Go_Back_Due()) return true;
     if (Step != Phase::Data || WaitAck) return false;
     return !Streaming || Pos - Confirmed < Window || Pos == Info.Size;
   }
@@ -559,6 +579,16 @@ struct Sender::State {
   // Data subpackets onto Out until it holds Wanted bytes, the window is full or the file ends.
   void Give_Data(std::string& out, std::size_t until, std::uint64_t nowMs) {
     while (out.size() < until && Can_Send_Data()) {
+      if (Go_Back_Due()) {
+        // The receiver may be reading this frame after all: an empty ZCRCE ends it, so that
+        // the new ZDATA is read as a header either way.
+        if (!NeedHeader) {
+          const std::uint8_t none = 0;
+          Writer.Subpacket(out, &none, 0, Zcrce, Crc32);
+        }
+        Go_Back(LastRpos, nowMs);
+        if (Step != Phase::Data) return;
+      }
       if (Pos >= Info.Size) {
         // The file's end: all of it went, or the receiver had it all.
         Step = Phase::EofAnswer;

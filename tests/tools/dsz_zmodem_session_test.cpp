@@ -10,7 +10,7 @@
 
 #include "platform/telnet_codec.h"
 #include "zmodem/frames.h"
-#include "zmodem/header_reader.h"
+#include "tests/zmodem/wire_decoder.h"
 
 namespace dsz {
 namespace {
@@ -58,7 +58,7 @@ struct Trouble {
 // Where the receiver wants each file from, by name: nothing skips it; 0 when not named.
 using StartAt = std::map<std::string, std::optional<std::uint32_t>>;
 
-// The receiver's side: reads the sender's headers off the line and answers them as rz would,
+// The receiver's side: reads the sender's frames off the line and answers them as rz would,
 // from a script of where it wants each file from (nothing: it skips the file). With Telnet,
 // what comes off the line is telnet-decoded first (a lone IAC is a fault), and the answers go
 // with telnet commands among them.
@@ -138,56 +138,28 @@ class FakeLine final : public Line {
 
   void Take(std::string_view bytes) {
     Decoded_.append(bytes);
-    for (const char c : bytes) {
-      ++InFile_;
-      const auto byte = static_cast<std::uint8_t>(c);
-      if (!InData_) {
-        if (const std::optional<zmodem::Header> header = Reader_.Feed(byte)) Answer(*header);
-        continue;
+    InFile_ += bytes.size();
+    for (const zmodem::test::Frame& frame : Wire_.Feed(std::string(bytes))) {
+      if (frame.What == zmodem::test::Frame::Raw) continue;
+      EXPECT_TRUE(frame.CrcGood);
+      if (frame.What == zmodem::test::Frame::Header) {
+        Answer(frame);
+      } else {
+        Take_Subpacket(frame);
       }
-      Take_Data(byte);
     }
   }
 
-  // A data subpacket's bytes, ZDLE-escaped, to the end mark and its CRC-32.
-  void Take_Data(std::uint8_t byte) {
-    if (CrcLeft_ > 0) {
-      if (byte == zmodem::Zdle && !Escape_) {
-        Escape_ = true;
-        return;
-      }
-      Escape_ = false;
-      if (--CrcLeft_ > 0) return;
-      if (End_ == zmodem::Zcrce || End_ == zmodem::Zcrcw) InData_ = false;
-      if (!FileData_) return Answer_File();
-      if (End_ == zmodem::Zcrcq || End_ == zmodem::Zcrcw) Send(zmodem::Zack, zmodem::Position_Bytes(Position_));
-      return;
-    }
-    if (!Escape_) {
-      if (byte == zmodem::Zdle) {
-        Escape_ = true;
-      } else if (byte != zmodem::Xon && byte != zmodem::Xoff) {
-        Keep(byte);
-      }
-      return;
-    }
-    Escape_ = false;
-    if (byte >= zmodem::Zcrce && byte <= zmodem::Zcrcw) {
-      End_ = byte;
-      CrcLeft_ = 4;
-    } else {
-      Keep(byte == zmodem::Zrub0 ? 0x7f : byte == zmodem::Zrub1 ? 0xff : byte ^ 0x40);
-    }
-  }
-
-  void Keep(std::uint8_t byte) {
-    if (!FileData_) {
-      Name_.push_back(static_cast<char>(byte));
-      return;
-    }
+  // ZSINIT's subpacket is the sender's flags, ZFILE's names the file, ZDATA's hold it.
+  void Take_Subpacket(const zmodem::test::Frame& frame) {
+    if (Framing_ == zmodem::Zsinit) return Send(zmodem::Zack, {});
+    if (Framing_ == zmodem::Zfile) return Answer_File(frame.Data.substr(0, frame.Data.find('\0')));
+    if (Framing_ != zmodem::Zdata) return;
     std::string& file = Received_[File_];
-    if (file.size() < Position_ + 1) file.resize(Position_ + 1);
-    file[Position_++] = static_cast<char>(byte);
+    if (file.size() < Position_ + frame.Data.size()) file.resize(Position_ + frame.Data.size());
+    file.replace(Position_, frame.Data.size(), frame.Data);
+    Position_ += static_cast<std::uint32_t>(frame.Data.size());
+    if (frame.End == zmodem::Zcrcq || frame.End == zmodem::Zcrcw) Send(zmodem::Zack, zmodem::Position_Bytes(Position_));
   }
 
   void Send(std::uint8_t type, const zmodem::HeaderBytes& bytes) {
@@ -203,40 +175,27 @@ class FakeLine final : public Line {
     ToSender_ += nop + header.substr(0, 3) + nop + header.substr(3);
   }
 
-  void Answer(const zmodem::Header& header) {
+  void Answer(const zmodem::test::Frame& header) {
+    Framing_ = header.Type;
     switch (header.Type) {
       case zmodem::Zrqinit:
       case zmodem::Zeof:
         if (header.Type == zmodem::Zeof) Between_ = true;
         Send(zmodem::Zrinit, {0, 0, 0, zmodem::Canfdx | zmodem::Canovio | zmodem::Canfc32});
         break;
-      case zmodem::Zsinit:
-        Send(zmodem::Zack, {});
-        break;
-      case zmodem::Zfile:
-        Name_.clear();
-        break;
       case zmodem::Zfin:
         Send(zmodem::Zfin, {});
         break;
       case zmodem::Zdata:
-        Position_ = zmodem::Position_Of(header.Bytes);
+        Position_ = header.Position();
         break;
       default:
         break;
     }
-    // ZFILE's subpacket holds the file's name and size; ZDATA's hold the file.
-    if (header.Type == zmodem::Zfile || header.Type == zmodem::Zdata) {
-      InData_ = true;
-      FileData_ = header.Type == zmodem::Zdata;
-      CrcLeft_ = 0;
-      Escape_ = false;
-    }
   }
 
   // After ZFILE's subpacket, which names the file.
-  void Answer_File() {
-    const std::string name = Name_.substr(0, Name_.find('\0'));
+  void Answer_File(const std::string& name) {
     if (Between_) {
       File_ = name;
       InFile_ = 0;
@@ -263,17 +222,15 @@ class FakeLine final : public Line {
   Trouble Trouble_;
   bool Silent_;
   bool Lost_ = false;
-  zmodem::HeaderReader Reader_;
+  zmodem::test::WireDecoder Wire_;
   zmodem::FrameWriter Writer_;
   std::string ToSender_;
   std::string Raw_, Decoded_, Commands_;
   bool PendingIac_ = false, InOption_ = false, LoneIac_ = false;
-  std::string File_, Name_;
+  std::string File_;
   bool Between_ = true;
   std::size_t InFile_ = 0;
-  bool InData_ = false, FileData_ = false, Escape_ = false;
-  unsigned CrcLeft_ = 0;
-  std::uint8_t End_ = 0;
+  std::uint8_t Framing_ = 0;  // the last header's type, whose subpackets follow
   std::uint32_t Position_ = 0;
   std::map<std::string, std::string> Received_;
 };

@@ -229,7 +229,7 @@ TEST(ZmodemSender, SkippedUnreadableAndTooLargeFilesGoOnToTheNext) {
 }
 
 TEST(ZmodemSender, ZrposMidFileGoesBackAndShrinksTheBlock) {
-  Line line({{"noisy", 40000}});
+  Line line({{"noisy", 200000}});
   line.Start();
   line.Answer_At(Zrpos, 0);
   Assembly file;
@@ -241,18 +241,34 @@ TEST(ZmodemSender, ZrposMidFileGoesBackAndShrinksTheBlock) {
   EXPECT_EQ(frames[0].Position(), 3072u);
   EXPECT_EQ(frames[1].Data.size(), 512u);
   file.Add(frames);
-  line.Answer_At(Zrpos, 3072);  // the same place again
+
+  // Asked for the same place again at once: the receiver is still reading what was on the
+  // line before, so the stream goes on; only a window later without a ZACK past that place
+  // does the sender go back again.
+  line.Answer_At(Zrpos, 3072, false);
   frames = line.Give();
-  EXPECT_EQ(frames.at(1).Data.size(), 256u);
   file.Add(frames);
-  EXPECT_TRUE(file.Text(0, 40000) == Content(0, 40000));
-  // Enough confirmed past the error earns a block twice as long.
-  line.Answer_At(Zack, 40000);
+  ASSERT_EQ(frames.at(0).What, Frame::Subpacket);
+  const auto again = std::find_if(frames.begin(), frames.end(), [](const Frame& f) { return f.Type == Zdata; });
+  ASSERT_NE(again, frames.end());
+  EXPECT_EQ(again->Position(), 3072u);
+  EXPECT_EQ((again + 1)->Data.size(), 256u);
+  std::size_t before = 0;
+  for (auto it = frames.begin(); it != again; ++it) before += it->Data.size();
+  EXPECT_GE(before + 6000 - 3072, 64u * 1024 - 6000);
+
+  while (Types(frames).empty() || Types(frames).back() != Zeof) {
+    line.Answer_At(Zack, static_cast<std::uint32_t>(file.At));
+    frames = line.Give();
+    file.Add(frames);
+  }
+  EXPECT_TRUE(file.Text(0, 200000) == Content(0, 200000));
   line.Answer(Zrinit);
   const auto settled = line.Zmodem().Take_Settled();
   EXPECT_EQ(settled.at(0).How, Result::Sent);
   EXPECT_EQ(settled[0].Errors, 2u);
-  EXPECT_EQ(settled[0].BlockSize, 512u);
+  // Enough confirmed past the errors earned the block back.
+  EXPECT_EQ(settled[0].BlockSize, 1024u);
 }
 
 TEST(ZmodemSender, TooManyZrposAtOnePlaceGiveUp) {

@@ -32,7 +32,8 @@ bool Open_Transfer_Log(const std::string& path, int& fd) {
   // FIFO under its name by now: the shared folder's rules, as the door keeps them.
   const int error = platform::Open_Shared_File(path, O_WRONLY | O_CREAT | O_APPEND, fd);
   if (error == 0) return true;
-  Report("cannot open the DSZLOG file " + path + " (" + platform::Shared_File_Error_Text(error) + "); nothing was sent");
+  Report("cannot open the DSZLOG file " + path + " (" + platform::Shared_File_Error_Text(error) +
+         "); nothing was sent");
   return false;
 }
 

@@ -76,7 +76,8 @@ int Send_With_Sz(const std::string& given, const std::vector<std::string>& files
     const PumpRole role = Run_Telnet_Pump(status, error);
     if (role == PumpRole::Done) return End_As(status);
     if (role == PumpRole::Failed) {
-      Report(std::string("cannot stand between sz and the telnet line (") + std::strerror(error) + "); nothing was sent");
+      Report(std::string("cannot stand between sz and the telnet line (") + std::strerror(error) +
+             "); nothing was sent");
       return ExitCannotRun;
     }
   }
