@@ -48,15 +48,16 @@ def session_seconds(got, start):
     return (got.session_end or time.monotonic()) - start
 
 
-def sz_on_pty(sz, payload, dest, size):
-    """sz on a pty made as the door's harness makes one, put in raw mode as the door does."""
+def on_pty(argv, dest, size, what):
+    """argv sends on a pty made as the door's harness makes one, put in raw mode as the
+    door does."""
     import pexpect
 
     clear(dest)
-    # The shell keeps the pty open a moment after sz, as the door does after dsz returns.
-    script = 'stty raw -echo && "$0" -b -q -- "$1"; rc=$?; sleep 1; exit $rc'
-    child = pexpect.spawn("/bin/sh", ["-c", script, sz, payload],
-                          dimensions=(25, 80), echo=False)
+    # The shell keeps the pty open a moment after the sender, as the door does after dsz
+    # returns.
+    script = 'stty raw -echo && "$@"; rc=$?; sleep 1; exit $rc'
+    child = pexpect.spawn("/bin/sh", ["-c", script, "sh", *argv], dimensions=(25, 80), echo=False)
     try:
         child.expect_exact(zmodem_caller.ZMODEM_START, timeout=30)
         started, child.buffer = zmodem_caller.ZMODEM_START + child.buffer, b""
@@ -65,11 +66,15 @@ def sz_on_pty(sz, payload, dest, size):
         seconds = session_seconds(got, start)
         child.expect(pexpect.EOF, timeout=30)
         child.wait()
-        check(got, child.exitstatus, dest, size, "sz on a pty")
+        check(got, child.exitstatus, dest, size, what)
     finally:
         if child.isalive():
             child.terminate(force=True)
     return seconds
+
+
+def sz_on_pty(sz, payload, dest, size):
+    return on_pty([sz, "-b", "-q", "--", payload], dest, size, "sz on a pty")
 
 
 def door_on_pty(dsz, payload, dest, size):

@@ -22,6 +22,9 @@ ZMODEM_START = b"**\x18B00"
 ZMODEM_FIN = b"**\x18B08"
 # How long the sender's "OO" may take after the receiver's ZFIN before it counts as lost.
 OVER_AND_OUT_WAIT = 0.5
+# How long rz may go on once the line has closed and it has had every byte: nothing more
+# can come, so it is a caller hanging up rather than waiting out its timeouts.
+LINE_GONE_WAIT = 3.0
 
 RZ = shutil.which("rz") or "rz"
 
@@ -122,12 +125,13 @@ def receive_on_fd(fd, dest, timeout=120, already_read=b"", stop_when=None, from_
     # lrzsz's sz on a terminal writes its closing "OO" and at once flushes the line, which
     # on a pty can discard it unread; rz then waits 30 s for it with the files complete.
     # When it has not come shortly after rz's ZFIN, rz is given it.
-    finished_at = session_end = None
+    finished_at = session_end = line_gone_at = None
     rz_tail = b""
     try:
         while rz.poll() is None:
             now = time.monotonic()
-            if now > deadline or (stop_when is not None and stop_when()):
+            if now > deadline or (stop_when is not None and stop_when()) or \
+                    (line_gone_at is not None and now - line_gone_at > LINE_GONE_WAIT):
                 rz.kill()
                 break
             if finished_at is not None and now - finished_at > OVER_AND_OUT_WAIT:
@@ -136,6 +140,8 @@ def receive_on_fd(fd, dest, timeout=120, already_read=b"", stop_when=None, from_
             readers = [rz_pty] + ([fd] if fd_open and len(to_rz) < 1 << 20 else [])
             writers = ([rz_pty] if to_rz else []) + ([fd] if fd_open and to_fd else [])
             readable, writable, _ = select.select(readers, writers, [], 0.05)
+            if not fd_open and not to_rz and line_gone_at is None:
+                line_gone_at = now
             if fd in readable:
                 data = _read(fd)
                 if data == b"":
@@ -197,3 +203,21 @@ def _write(fd, data):
         return 0
     except OSError:
         return -1
+
+
+def receive_over_line(sender_argv, line, dest, env=None, timeout=60, **options):
+    """Runs sender_argv on a lossy_line.Line's sender end with rz answering at its caller
+    end (options as receive_on_fd's); rz goes when the line is cut or cancels, as a
+    caller's program does. Returns a Received with both exit codes."""
+    sender = subprocess.Popen(sender_argv, stdin=line.sender_end, stdout=line.sender_end, env=env,
+                              close_fds=True)
+    line.hand_over()
+    try:
+        got = receive_on_fd(line.caller_end.fileno(), dest, timeout=timeout,
+                            stop_when=line.caller_gone.is_set, **options)
+        got.sender_code = sender.wait(timeout=timeout)
+    finally:
+        if sender.poll() is None:
+            sender.kill()
+            sender.wait()
+    return got
