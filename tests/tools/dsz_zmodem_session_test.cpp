@@ -48,7 +48,8 @@ class FakeFiles final : public SessionFiles {
 
 // What befalls the line once the receiver has had Bytes of the file named File (counted
 // from its ZFILE on).
-enum class Mishap { None, LineLost, HangUp, Cancel, Stalled };
+// NoRoomShown: the line takes bytes but never says it has room, as a socket draining slowly.
+enum class Mishap { None, LineLost, HangUp, Cancel, Stalled, NoRoomShown };
 struct Trouble {
   Mishap What = Mishap::None;
   std::string File;
@@ -69,7 +70,8 @@ class FakeLine final : public Line {
 
   Ready Wait(bool wantWrite, std::uint32_t timeoutMs) override {
     Clock_ += 1;
-    Ready ready{Lost_ || !ToSender_.empty(), wantWrite && !(Trouble_.What == Mishap::Stalled && Triggered())};
+    const bool noRoom = (Trouble_.What == Mishap::Stalled || Trouble_.What == Mishap::NoRoomShown) && Triggered();
+    Ready ready{Lost_ || !ToSender_.empty(), wantWrite && !noRoom};
     if (!ready.Readable && !ready.Writable) Clock_ += timeoutMs;
     return ready;
   }
@@ -309,6 +311,8 @@ TEST(DszZmodemSessionTest, EachWayOfEndingLogsWhatWasSettled) {
        zmodem::End::Cancelled, false, false, HostStop::Cancel},
       {"a line that takes nothing more", ThreeFiles, {}, {Mishap::Stalled, "b", 50000}, "Z3000 L",
        zmodem::End::LineLost, false, true, HostStop::None},
+      {"a line that takes bytes without showing room", ThreeFiles, {}, {Mishap::NoRoomShown, "b", 50000},
+       "Z3000 Z409600 Z3000", zmodem::End::Finished, true, false, HostStop::None},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
