@@ -22,6 +22,12 @@ std::size_t Outbox_Low(std::uint32_t lineSpeed) {
   return std::clamp<std::size_t>(lineSpeed / 10 / 2, SlowestOutbox, FastOutbox);
 }
 
+// The line's pace as it shows: what it took in the last half second or so. A door gives no
+// speed, and a modem's line behind it must not be handed a fast line's outbox: the receiver
+// would read that much of old data after asking to go back, and answers due would wait
+// behind it past their timeouts.
+constexpr std::uint64_t PaceSpanMs = 500;
+
 constexpr std::size_t ReadSize = 16384;
 // What may still go out once the session is over (the "OO", a cancel) gets this long after
 // the line last took a byte, and this long in all: a caller who stopped reading must not hold
@@ -151,6 +157,7 @@ class Session {
   void Give_To_Line(std::uint64_t now);
   void Lose_Line(std::uint64_t now);
   void Drop_Unsent();
+  std::size_t Outbox_Mark(std::uint64_t now);
   void End_Soon(std::uint64_t now);
   void Report_Settled();
   std::uint32_t Wait_Limit(std::uint64_t now) const;
@@ -172,6 +179,9 @@ class Session {
   std::uint8_t Buffer_[ReadSize];
   std::uint64_t LastProgress_ = 0;  // when the line last took bytes, or had none to take
   std::uint64_t LastWrite_ = 0;     // when the line was last offered bytes
+  std::uint64_t PaceFrom_ = 0;      // the span the line's pace is counted in, and the one before
+  std::size_t Took_ = 0;
+  std::size_t TookBefore_ = 0;
   TelnetAt Written_ = TelnetAt::Data;
   std::optional<std::uint64_t> EndBy_;
   std::uint64_t EndingSince_ = 0;
@@ -179,7 +189,7 @@ class Session {
 };
 
 void Session::Fill(std::uint64_t now) {
-  const std::size_t low = Outbox_Low(Settings_.Protocol.LineSpeed);
+  const std::size_t low = Outbox_Mark(now);
   while (Outbox_.size() - Sent_ < low && Sender_.Has_Output()) {
     if (Sent_ > 0) {
       Outbox_.erase(0, Sent_);
@@ -224,6 +234,8 @@ void Session::Give_To_Line(std::uint64_t now) {
       Written_ = Telnet_After(Written_, static_cast<std::uint8_t>(Outbox_[i]));
   }
   Sent_ += static_cast<std::size_t>(put);
+  Outbox_Mark(now);
+  Took_ += static_cast<std::size_t>(put);
   LastProgress_ = now;
   if (EndBy_ && *EndBy_ > now) EndBy_ = std::min(now + LastWordsMs, EndingSince_ + LastWordsLimitMs);
   if (Outbox_Empty()) {
@@ -241,6 +253,17 @@ void Session::Lose_Line(std::uint64_t now) {
   if (Outcome_.LineLost) return;
   Outcome_.LineLost = true;
   Sender_.Line_Lost(now);
+}
+
+// Bytes handed out and not yet taken by the line are topped up below this mark: what the line
+// took lately, so that a fast line soon has its full outbox and a slow one only a moment's.
+std::size_t Session::Outbox_Mark(std::uint64_t now) {
+  if (now - PaceFrom_ >= PaceSpanMs) {
+    TookBefore_ = now - PaceFrom_ < 2 * PaceSpanMs ? Took_ : 0;
+    Took_ = 0;
+    PaceFrom_ = now;
+  }
+  return std::clamp(std::max(Took_, TookBefore_), SlowestOutbox, Outbox_Low(Settings_.Protocol.LineSpeed));
 }
 
 // What waits to go is given up for the cancel sequence, which must reach a slow line at

@@ -171,6 +171,21 @@ class SenderAuditTest(unittest.TestCase):
         self.assertLessEqual(size, line.carried)
         self.assertEqual(received, {}, "rz drops a file cancelled part way")
 
+    def test_going_back_on_a_slow_line_resends_little(self):
+        # The door's command line again: dsz learns the line's pace from what it takes, so
+        # that when a byte is damaged only the port's buffer and a moment's data are on their
+        # way for rz to read through, not a fast line's outbox.
+        data = random.Random(2).randbytes(48 * 1024)
+        line = ModemLine(4800, damage_at=[16 * 1024])
+        got, logged, said, received = run_dsz(self, {"GAME.ZIP": data}, line, timeout=60)
+        context = f"{got}; dsz said: {said}"
+        self.assertEqual((got.sender_code, got.rz_code), (0, 0), context)
+        self.assertEqual(received, {"GAME.ZIP": data})
+        [(letter, size, name)] = logged
+        self.assertEqual((letter, size), ("Z", len(data)))
+        # Headers and escapes cost about 4 %; going back, the buffer and what was in flight.
+        self.assertLess(line.carried, len(data) * 1.05 + 4 * PORT_BUFFER, context)
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1] + sys.argv[1:], verbosity=2)
