@@ -511,8 +511,13 @@ struct Sender::State {
                 Block = std::min(MaxBlock, Block * 2);
                 CleanFrom = Confirmed;
               }
-              if (Step == Phase::Data) Due.reset();
               if (WaitAck && position == Pos) WaitAck = false;
+              // An answer that lets the stream go on ends the wait; one that does not (a ZACK
+              // for an earlier subpacket while a ZCRCW or a full window waits) starts it anew.
+              if (Step == Phase::Data) {
+                Due.reset();
+                if (!Can_Send_Data()) Due = nowMs + Opts.TimeoutMs;
+              }
             }
             return;
           case Zrinit:

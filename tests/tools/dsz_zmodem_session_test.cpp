@@ -48,11 +48,13 @@ class FakeFiles final : public SessionFiles {
 
 // What befalls the line once the receiver has had Bytes of the file named File (counted
 // from its ZFILE on).
-enum class Mishap { None, LineLost, HangUp, Cancel, Stalled };
+// NoRoomShown: the line takes bytes but never says it has room, as a socket draining slowly.
+enum class Mishap { None, LineLost, HangUp, Cancel, Stalled, NoRoomShown };
 struct Trouble {
   Mishap What = Mishap::None;
   std::string File;
   std::size_t Bytes = 0;
+  std::size_t WriteLimit = SIZE_MAX;  // the most the line takes at a time, as a slow one does
 };
 
 // Where the receiver wants each file from, by name: nothing skips it; 0 when not named.
@@ -69,7 +71,8 @@ class FakeLine final : public Line {
 
   Ready Wait(bool wantWrite, std::uint32_t timeoutMs) override {
     Clock_ += 1;
-    Ready ready{Lost_ || !ToSender_.empty(), wantWrite && !(Trouble_.What == Mishap::Stalled && Triggered())};
+    const bool noRoom = (Trouble_.What == Mishap::Stalled || Trouble_.What == Mishap::NoRoomShown) && Triggered();
+    Ready ready{Lost_ || !ToSender_.empty(), wantWrite && !noRoom};
     if (!ready.Readable && !ready.Writable) Clock_ += timeoutMs;
     return ready;
   }
@@ -83,6 +86,8 @@ class FakeLine final : public Line {
   std::int64_t Write(const std::uint8_t* data, std::size_t size) override {
     if (Lost_) return -1;
     if (Trouble_.What == Mishap::Stalled && Triggered()) return 0;
+    if (Triggered() && !RawAtTrouble_) RawAtTrouble_ = Raw_.size();
+    size = std::min(size, Trouble_.WriteLimit);
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     Raw_.append(bytes);
     if (Telnet_) {
@@ -100,6 +105,8 @@ class FakeLine final : public Line {
   }
 
   const std::string& Raw() const { return Raw_; }
+  // What went on the line after the trouble began.
+  std::size_t Raw_Since_Trouble() const { return Raw_.size() - RawAtTrouble_.value_or(Raw_.size()); }
   const std::string& Decoded() const { return Decoded_; }
   bool Lone_Iac() const { return LoneIac_; }
   const std::string& Commands() const { return Commands_; }
@@ -227,6 +234,7 @@ class FakeLine final : public Line {
   std::string ToSender_;
   std::string Raw_, Decoded_, Commands_;
   bool PendingIac_ = false, InOption_ = false, LoneIac_ = false;
+  std::optional<std::size_t> RawAtTrouble_;
   std::string File_;
   bool Between_ = true;
   std::size_t InFile_ = 0;
@@ -309,6 +317,8 @@ TEST(DszZmodemSessionTest, EachWayOfEndingLogsWhatWasSettled) {
        zmodem::End::Cancelled, false, false, HostStop::Cancel},
       {"a line that takes nothing more", ThreeFiles, {}, {Mishap::Stalled, "b", 50000}, "Z3000 L",
        zmodem::End::LineLost, false, true, HostStop::None},
+      {"a line that takes bytes without showing room", ThreeFiles, {}, {Mishap::NoRoomShown, "b", 50000},
+       "Z3000 Z409600 Z3000", zmodem::End::Finished, true, false, HostStop::None},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -363,6 +373,22 @@ TEST(DszZmodemSessionTest, HostStopSendsTheCancelSequence) {
   const auto run = Send({{"/f/a", Big}}, {}, {Mishap::Cancel, "a", 20000});
   const std::string& sent = run->Line->Decoded();
   EXPECT_NE(sent.find(std::string(8, '\x18'), sent.size() - 40), std::string::npos);
+}
+
+// On a line that takes a few bytes at a time, what waited to go is given up for the cancel,
+// but never half a telnet command: every 0xFF doubled is whole.
+TEST(DszZmodemSessionTest, HostStopOnASlowLineCancelsNext) {
+  for (const bool telnet : {false, true}) {
+    for (const std::size_t at : {20000, 20003, 20005, 20010}) {
+      SCOPED_TRACE(testing::Message() << telnet << " " << at);
+      const auto run = Send({{"/f/ones", std::string(40000, '\xff')}}, {}, {Mishap::Cancel, "ones", at, 7}, telnet);
+      EXPECT_EQ(Letters(run->Reports.Lines), "E");
+      const std::string& sent = run->Line->Decoded();
+      EXPECT_EQ(sent.substr(sent.size() - 20), std::string(10, '\x18') + std::string(10, '\b'));
+      EXPECT_LE(run->Line->Raw_Since_Trouble(), 7u + 20u);
+      EXPECT_FALSE(run->Line->Lone_Iac());
+    }
+  }
 }
 
 TEST(DszZmodemSessionTest, SilentReceiverIsGivenUp) {

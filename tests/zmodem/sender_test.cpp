@@ -407,6 +407,31 @@ TEST(ZmodemSender, ReceiversThatCannotTakeAStreamGetZcrcwAndAreWaitedFor) {
   }
 }
 
+// A ZACK for an earlier subpacket while the sender waits for a later one is no answer to it:
+// the wait goes on with a deadline, so that a lost ZACK cannot hold the session for ever.
+TEST(ZmodemSender, AStaleZackLeavesTheWaitWithADeadline) {
+  Line line({{"slow", 5000}});
+  line.Start(FullDuplex, 2048);
+  line.Answer_At(Zrpos, 0);
+  line.Give();
+  line.Answer_At(Zack, 0);
+  EXPECT_FALSE(line.Zmodem().Has_Output());
+  ASSERT_TRUE(line.Zmodem().Deadline());
+
+  Line stream({{"stream", 1 << 20}});
+  stream.Start();
+  stream.Answer_At(Zrpos, 0);
+  stream.Give();
+  stream.Wait();
+  EXPECT_EQ(stream.Give().at(0).End, 'k');  // the empty ZCRCW that asks where it stands
+  stream.Answer_At(Zack, 32 * 1024);         // a ZCRCQ's answer, still on its way
+  ASSERT_TRUE(stream.Zmodem().Deadline());
+  stream.Wait();
+  const auto frames = stream.Give(100);
+  EXPECT_EQ(frames.at(0).Type, Zdata);
+  EXPECT_EQ(frames[0].Position(), 32u * 1024);
+}
+
 TEST(ZmodemSender, StreamsNoFurtherThanItsWindowUntilAcknowledged) {
   Line line({{"stream", 1 << 20}});
   line.Start();

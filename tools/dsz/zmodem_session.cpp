@@ -22,12 +22,38 @@ std::size_t Outbox_Low(std::uint32_t lineSpeed) {
   return std::clamp<std::size_t>(lineSpeed / 10 / 2, SlowestOutbox, FastOutbox);
 }
 
+// The line's pace as it shows: what it took in the last half second or so. A door gives no
+// speed, and a modem's line behind it must not be handed a fast line's outbox: the receiver
+// would read that much of old data after asking to go back, and answers due would wait
+// behind it past their timeouts.
+constexpr std::uint64_t PaceSpanMs = 500;
+
 constexpr std::size_t ReadSize = 16384;
-// What may still go out once the session is over (the "OO", a cancel) gets this long: a
-// caller who stopped reading must not hold the door.
+// What may still go out once the session is over (the "OO", a cancel) gets this long after
+// the line last took a byte, and this long in all: a caller who stopped reading must not hold
+// the door, and a slow line still gets its cancel.
 constexpr std::uint64_t LastWordsMs = 1000;
+constexpr std::uint64_t LastWordsLimitMs = 10000;
 // A line that takes nothing for this many of the sender's timeouts is taken as lost.
 constexpr std::uint64_t StalledTimeouts = 3;
+// A socket reports room again only once much of its buffer has gone, which on a slow line
+// can take longer than the stall above: it is offered bytes this often all the same.
+constexpr std::uint64_t WriteProbeMs = 250;
+
+// Where the telnet coding of what went out stands: a command may be half written.
+enum class TelnetAt : std::uint8_t { Data, Command, Option };
+
+TelnetAt Telnet_After(TelnetAt at, std::uint8_t byte) {
+  switch (at) {
+    case TelnetAt::Data:
+      return byte == platform::telnet::Iac ? TelnetAt::Command : TelnetAt::Data;
+    case TelnetAt::Command:
+      return byte >= platform::telnet::Will && byte <= platform::telnet::Dont ? TelnetAt::Option : TelnetAt::Data;
+    case TelnetAt::Option:
+      break;
+  }
+  return TelnetAt::Data;
+}
 
 std::uint64_t Steady_Ms() {
   using namespace std::chrono;
@@ -130,6 +156,9 @@ class Session {
   void Take_From_Line(std::uint64_t now);
   void Give_To_Line(std::uint64_t now);
   void Lose_Line(std::uint64_t now);
+  void Drop_Unsent();
+  std::size_t Outbox_Mark(std::uint64_t now);
+  void End_Soon(std::uint64_t now);
   void Report_Settled();
   std::uint32_t Wait_Limit(std::uint64_t now) const;
   bool Outbox_Empty() const { return Sent_ == Outbox_.size(); }
@@ -149,12 +178,18 @@ class Session {
   std::string Replies_;
   std::uint8_t Buffer_[ReadSize];
   std::uint64_t LastProgress_ = 0;  // when the line last took bytes, or had none to take
+  std::uint64_t LastWrite_ = 0;     // when the line was last offered bytes
+  std::uint64_t PaceFrom_ = 0;      // the span the line's pace is counted in, and the one before
+  std::size_t Took_ = 0;
+  std::size_t TookBefore_ = 0;
+  TelnetAt Written_ = TelnetAt::Data;
   std::optional<std::uint64_t> EndBy_;
+  std::uint64_t EndingSince_ = 0;
   SessionOutcome Outcome_;
 };
 
 void Session::Fill(std::uint64_t now) {
-  const std::size_t low = Outbox_Low(Settings_.Protocol.LineSpeed);
+  const std::size_t low = Outbox_Mark(now);
   while (Outbox_.size() - Sent_ < low && Sender_.Has_Output()) {
     if (Sent_ > 0) {
       Outbox_.erase(0, Sent_);
@@ -189,12 +224,20 @@ void Session::Take_From_Line(std::uint64_t now) {
 }
 
 void Session::Give_To_Line(std::uint64_t now) {
+  LastWrite_ = now;
   const std::int64_t put =
       Line_.Write(reinterpret_cast<const std::uint8_t*>(Outbox_.data()) + Sent_, Outbox_.size() - Sent_);
   if (put < 0) return Lose_Line(now);
   if (put == 0) return;
+  if (Settings_.Telnet) {
+    for (std::size_t i = Sent_; i < Sent_ + static_cast<std::size_t>(put); ++i)
+      Written_ = Telnet_After(Written_, static_cast<std::uint8_t>(Outbox_[i]));
+  }
   Sent_ += static_cast<std::size_t>(put);
+  Outbox_Mark(now);
+  Took_ += static_cast<std::size_t>(put);
   LastProgress_ = now;
+  if (EndBy_ && *EndBy_ > now) EndBy_ = std::min(now + LastWordsMs, EndingSince_ + LastWordsLimitMs);
   if (Outbox_Empty()) {
     Outbox_.clear();
     Sent_ = 0;
@@ -210,6 +253,32 @@ void Session::Lose_Line(std::uint64_t now) {
   if (Outcome_.LineLost) return;
   Outcome_.LineLost = true;
   Sender_.Line_Lost(now);
+}
+
+// Bytes handed out and not yet taken by the line are topped up below this mark: what the line
+// took lately, so that a fast line soon has its full outbox and a slow one only a moment's.
+std::size_t Session::Outbox_Mark(std::uint64_t now) {
+  if (now - PaceFrom_ >= PaceSpanMs) {
+    TookBefore_ = now - PaceFrom_ < 2 * PaceSpanMs ? Took_ : 0;
+    Took_ = 0;
+    PaceFrom_ = now;
+  }
+  return std::clamp(std::max(Took_, TookBefore_), SlowestOutbox, Outbox_Low(Settings_.Protocol.LineSpeed));
+}
+
+// What waits to go is given up for the cancel sequence, which must reach a slow line at
+// once; a telnet command half written is finished first.
+void Session::Drop_Unsent() {
+  std::size_t cut = Sent_;
+  for (TelnetAt at = Written_; at != TelnetAt::Data && cut < Outbox_.size(); ++cut)
+    at = Telnet_After(at, static_cast<std::uint8_t>(Outbox_[cut]));
+  Outbox_.resize(cut);
+}
+
+// The session is over: what is left to go gets its last words' time.
+void Session::End_Soon(std::uint64_t now) {
+  EndingSince_ = now;
+  EndBy_ = now + LastWordsMs;
 }
 
 void Session::Report_Settled() {
@@ -238,7 +307,10 @@ void Session::Report_Settled() {
 std::uint32_t Session::Wait_Limit(std::uint64_t now) const {
   std::uint64_t until = now + Settings_.Protocol.TimeoutMs;
   if (const std::optional<std::uint64_t> deadline = Sender_.Deadline()) until = std::min(until, *deadline);
-  if (!Outbox_Empty()) until = std::min(until, LastProgress_ + StalledTimeouts * Settings_.Protocol.TimeoutMs);
+  if (!Outbox_Empty()) {
+    until = std::min(until, LastProgress_ + StalledTimeouts * Settings_.Protocol.TimeoutMs);
+    until = std::min(until, LastWrite_ + WriteProbeMs);
+  }
   if (EndBy_) until = std::min(until, *EndBy_);
   return static_cast<std::uint32_t>(until > now ? until - now : 0);
 }
@@ -254,8 +326,9 @@ SessionOutcome Session::Run() {
       Lose_Line(now);
     } else if (stop == HostStop::Cancel && running && Outcome_.Stopped == HostStop::None) {
       Outcome_.Stopped = HostStop::Cancel;
+      Drop_Unsent();
       Sender_.Cancel(now);
-      EndBy_ = now + LastWordsMs;
+      End_Soon(now);
     }
     if (!Outcome_.LineLost) Fill(now);
     Report_Settled();
@@ -263,7 +336,7 @@ SessionOutcome Session::Run() {
     if (Outcome_.LineLost) break;
     if (Outcome_.End != zmodem::End::Running) {
       if (Outbox_Empty()) break;
-      if (!EndBy_) EndBy_ = now + LastWordsMs;
+      if (!EndBy_) End_Soon(now);
     }
     if (EndBy_ && now >= *EndBy_) break;
     if (Outbox_Empty()) LastProgress_ = now;
@@ -275,7 +348,8 @@ SessionOutcome Session::Run() {
     const Line::Ready ready = Line_.Wait(!Outbox_Empty(), Wait_Limit(now));
     now = Now();
     if (ready.Readable) Take_From_Line(now);
-    if (ready.Writable && !Outcome_.LineLost && !Outbox_Empty()) Give_To_Line(now);
+    const bool probe = now - LastWrite_ >= WriteProbeMs;
+    if ((ready.Writable || probe) && !Outcome_.LineLost && !Outbox_Empty()) Give_To_Line(now);
     if (!Outcome_.LineLost && Outcome_.End == zmodem::End::Running) {
       const std::optional<std::uint64_t> deadline = Sender_.Deadline();
       if (deadline && now >= *deadline) Sender_.Take({}, now);
