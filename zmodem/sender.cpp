@@ -559,17 +559,15 @@ struct Sender::State {
         return;
       case Phase::Data:
         if (!Again(nowMs)) return;
-        if (!NeedHeader) {
-          // No word on what is in flight: an empty ZCRCW closes the frame and asks where the
-          // receiver stands.
+        {
+          // No word on what is in flight: an empty ZCRCW asks where the receiver stands. On a
+          // slow line with deep buffers the answer can be far behind; sending the data again
+          // would only put more in front of it, and a receiver that lost some asks with a ZRPOS.
           const std::uint8_t none = 0;
+          if (NeedHeader) Writer.Binary_Header(Pending, Zdata, Position_Bytes(static_cast<std::uint32_t>(Pos)), Crc32);
           Writer.Subpacket(Pending, &none, 0, Zcrcw, Crc32);
           NeedHeader = true;
           WaitAck = true;
-        } else {
-          // Not even that answered: again from what it last confirmed, and it asks with a
-          // ZRPOS should it hold more.
-          Resume_At(Confirmed);
         }
         return;
       case Phase::EofAnswer:
@@ -627,7 +625,9 @@ struct Sender::State {
         end = Zcrcw;
         Resync = false;
       } else if (last) {
-        end = Zcrce;
+        // Much still unconfirmed at the file's end: its ZACK comes first, so that the ZEOF's
+        // answer is not due while the line still carries the data before it.
+        end = Streaming && Pos + size - Confirmed > std::uint64_t{AckEvery} * Block ? Zcrcw : Zcrce;
       } else if (Streaming && ++SinceQ >= AckEvery) {
         end = Zcrcq;
         SinceQ = 0;

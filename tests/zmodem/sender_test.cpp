@@ -427,9 +427,13 @@ TEST(ZmodemSender, AStaleZackLeavesTheWaitWithADeadline) {
   stream.Answer_At(Zack, 32 * 1024);         // a ZCRCQ's answer, still on its way
   ASSERT_TRUE(stream.Zmodem().Deadline());
   stream.Wait();
+  // Asked again where it stands, from where the stream stands: nothing is sent twice.
   const auto frames = stream.Give(100);
-  EXPECT_EQ(frames.at(0).Type, Zdata);
-  EXPECT_EQ(frames[0].Position(), 32u * 1024);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].Type, Zdata);
+  EXPECT_EQ(frames[0].Position(), 256u * 1024);
+  EXPECT_EQ(frames[1].End, 'k');
+  EXPECT_EQ(frames[1].Data, "");
 }
 
 TEST(ZmodemSender, StreamsNoFurtherThanItsWindowUntilAcknowledged) {
@@ -454,13 +458,22 @@ TEST(ZmodemSender, StreamsNoFurtherThanItsWindowUntilAcknowledged) {
   frames = line.Give();
   EXPECT_EQ(frames.at(0).Type, Zdata);
   EXPECT_EQ(frames[0].Position(), 288u * 1024);
-  // Then nothing at all: again from what it confirmed.
+  // Then nothing at all: it asks again, a header where the stream stands and an empty
+  // ZCRCW, however often the timeout comes, and gives up only after its retries; the data
+  // in flight is not sent again (a receiver that lost some asks for it with a ZRPOS).
   line.Wait();
-  line.Give();
+  ASSERT_EQ(line.Give().size(), 1u);
   line.Wait();
   frames = line.Give(100);
-  EXPECT_EQ(frames.at(0).Type, Zdata);
-  EXPECT_EQ(frames[0].Position(), 288u * 1024);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].Type, Zdata);
+  EXPECT_GT(frames[0].Position(), 288u * 1024);
+  EXPECT_EQ(frames[1].Data, "");
+  for (int i = 0; i < 12 && line.Zmodem().Ended() == End::Running; ++i) {
+    line.Wait();
+    line.Give();
+  }
+  EXPECT_EQ(line.Zmodem().Ended(), End::TimedOut);
 }
 
 TEST(ZmodemSender, CrcSixteenReceiverGetsCrcSixteenFrames) {

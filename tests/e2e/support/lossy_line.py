@@ -123,7 +123,9 @@ class Line:
         if self.bytes_per_second is None:
             return None
         self._wire_free_at = max(self._wire_free_at, now)
-        return max(0, int((now + PACE_AHEAD - self._wire_free_at) * self.bytes_per_second))
+        allowed = int((now + PACE_AHEAD - self._wire_free_at) * self.bytes_per_second)
+        # A rate below a byte per PACE_AHEAD still moves a byte whenever the wire is free.
+        return max(allowed, 1 if self._wire_free_at <= now else 0)
 
     def _cut(self):
         self.cut.set()
