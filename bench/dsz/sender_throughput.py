@@ -24,7 +24,7 @@ sys.path.insert(0, SUPPORT)
 import zmodem_caller  # noqa: E402
 from lossy_line import Line  # noqa: E402
 from telnet_throughput import connected_pair  # noqa: E402
-from zmodem_throughput import bench_arguments, check, clear, on_pty, report  # noqa: E402
+from zmodem_throughput import bench_arguments, bench_folders, check, clear, on_pty, report  # noqa: E402
 
 # How long each paced transfer takes, about: long enough that start-up is a small part.
 PACED_SECONDS = 4
@@ -95,12 +95,7 @@ def main():
 
     size = args.megabytes * 1024 * 1024
     with tempfile.TemporaryDirectory(prefix="givro-bench-") as root:
-        src, dest = os.path.join(root, "src"), os.path.join(root, "dest")
-        os.mkdir(src)
-        os.mkdir(dest)
-        payload = os.path.join(src, "payload.bin")
-        with open(payload, "wb") as f:
-            f.write(os.urandom(size))
+        src, dest, payload = bench_folders(root, size)
         big = os.path.join(root, "big", "payload.bin")
         os.mkdir(os.path.dirname(big))
         with open(big, "wb") as f:

@@ -24,7 +24,7 @@ SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 sys.path.insert(0, SUPPORT)
 import telnet_line  # noqa: E402
 import zmodem_caller  # noqa: E402
-from zmodem_throughput import bench_arguments, clear, session_seconds  # noqa: E402
+from zmodem_throughput import bench_arguments, bench_folders, clear, session_seconds  # noqa: E402
 
 
 def check(got, dest, size, what):
@@ -126,12 +126,7 @@ def main():
 
     size = args.megabytes * 1024 * 1024
     with tempfile.TemporaryDirectory(prefix="givro-bench-") as root:
-        src, dest = os.path.join(root, "src"), os.path.join(root, "dest")
-        os.mkdir(src)
-        os.mkdir(dest)
-        payload = os.path.join(src, "payload.bin")
-        with open(payload, "wb") as f:
-            f.write(b"\xff" * size if args.ones else os.urandom(size))
+        src, dest, payload = bench_folders(root, size, b"\xff" * size if args.ones else None)
 
         senders = {"sz raw": lambda: on_socket([args.sz, "-b", "-q", "--", payload], dest, size, False),
                    "dsz telnet": lambda: on_socket([args.dsz, "sz", payload], dest, size, True)}

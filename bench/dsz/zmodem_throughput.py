@@ -105,6 +105,18 @@ def door_on_pty(dsz, payload, dest, size):
     return seconds
 
 
+def bench_folders(root, size, content=None):
+    """A sending and a receiving folder in root, and the payload of size bytes (random unless
+    content is given) in the sending one; returns (src, dest, payload)."""
+    src, dest = os.path.join(root, "src"), os.path.join(root, "dest")
+    os.mkdir(src)
+    os.mkdir(dest)
+    payload = os.path.join(src, "payload.bin")
+    with open(payload, "wb") as f:
+        f.write(content if content is not None else os.urandom(size))
+    return src, dest, payload
+
+
 def report(title, megabytes, rounds, times, ours, theirs):
     # Each round runs the two back to back, so they meet the same load on the machine; the
     # ratio is the median of the rounds' own ratios.
@@ -137,12 +149,7 @@ def main():
     size = args.megabytes * 1024 * 1024
     os.environ["DSZ_SZ"] = args.sz
     with tempfile.TemporaryDirectory(prefix="givro-bench-") as root:
-        src, dest = os.path.join(root, "src"), os.path.join(root, "dest")
-        os.mkdir(src)
-        os.mkdir(dest)
-        payload = os.path.join(src, "payload.bin")
-        with open(payload, "wb") as f:
-            f.write(os.urandom(size))
+        src, dest, payload = bench_folders(root, size)
         listing = os.path.join(root, "FILES.LST")
         with open(listing, "wb") as f:
             f.write(payload.encode() + b"\r\n")
