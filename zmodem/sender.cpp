@@ -505,6 +505,7 @@ struct Sender::State {
             return;
           case Zack:
             if (position >= Confirmed && position <= Pos) {
+              const bool progressed = position > Confirmed;
               Confirmed = position;
               Tries = 0;
               if (Block < MaxBlock && Confirmed - CleanFrom >= std::uint64_t{CleanRunToGrow} * Block) {
@@ -517,6 +518,10 @@ struct Sender::State {
               if (Step == Phase::Data) {
                 Due.reset();
                 if (!Can_Send_Data()) Due = nowMs + Opts.TimeoutMs;
+              } else if (progressed) {
+                // The ZEOF's answer waits behind the data still on the line: while the
+                // receiver confirms its way through that, the wait starts anew.
+                Due = nowMs + Opts.TimeoutMs;
               }
             }
             return;
@@ -625,9 +630,7 @@ struct Sender::State {
         end = Zcrcw;
         Resync = false;
       } else if (last) {
-        // Much still unconfirmed at the file's end: its ZACK comes first, so that the ZEOF's
-        // answer is not due while the line still carries the data before it.
-        end = Streaming && Pos + size - Confirmed > std::uint64_t{AckEvery} * Block ? Zcrcw : Zcrce;
+        end = Zcrce;
       } else if (Streaming && ++SinceQ >= AckEvery) {
         end = Zcrcq;
         SinceQ = 0;

@@ -436,6 +436,32 @@ TEST(ZmodemSender, AStaleZackLeavesTheWaitWithADeadline) {
   EXPECT_EQ(frames[1].Data, "");
 }
 
+TEST(ZmodemSender, ZeofWaitsAsLongAsTheReceiverConfirmsItsWayToIt) {
+  Options options;
+  options.Retries = 2;
+  Line line({{"deep", 200 * 1024}}, options);
+  line.Start();
+  line.Answer_At(Zrpos, 0);
+  ASSERT_NE(Find_Header(line.Give(), Zeof), nullptr);
+  // A slow line with deep buffers: the ZCRCQs' answers come long after the ZEOF went, and
+  // each of them starts the wait anew, so the ZEOF is not sent again while they come.
+  for (std::uint32_t at = 32 * 1024; at < 200 * 1024; at += 32 * 1024) {
+    const std::uint64_t due = *line.Zmodem().Deadline();
+    line.Now = due - 1;
+    line.Answer_At(Zack, at);
+    line.Now = due;
+    EXPECT_EQ(Find_Header(line.Give(), Zeof), nullptr) << at;
+  }
+  // Past the last of them, silence: the ZEOF again, and the session goes on.
+  line.Wait();
+  EXPECT_NE(Find_Header(line.Give(), Zeof), nullptr);
+  EXPECT_EQ(line.Zmodem().Ended(), End::Running);
+  line.Answer(Zrinit);
+  const auto settled = line.Zmodem().Take_Settled();
+  ASSERT_EQ(settled.size(), 1u);
+  EXPECT_EQ(settled[0].How, Result::Sent);
+}
+
 TEST(ZmodemSender, StreamsNoFurtherThanItsWindowUntilAcknowledged) {
   Line line({{"stream", 1 << 20}});
   line.Start();
