@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "tools/dsz/signal_pass_on.h"
@@ -22,7 +25,20 @@ NonBlocking::~NonBlocking() {
   if (Flags_ >= 0) fcntl(Fd_, F_SETFL, Flags_);
 }
 
-StdioLine::StdioLine() : In_(STDIN_FILENO), Out_(STDOUT_FILENO), Waiting_(Catch_Passed_Signals()) {
+NoDelay::NoDelay(int fd) : Fd_(fd) {
+  int value = 0;
+  socklen_t size = sizeof value;
+  if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, &size) != 0) return;
+  Old_ = value;
+  const int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+NoDelay::~NoDelay() {
+  if (Old_ >= 0) setsockopt(Fd_, IPPROTO_TCP, TCP_NODELAY, &Old_, sizeof Old_);
+}
+
+StdioLine::StdioLine() : In_(STDIN_FILENO), Out_(STDOUT_FILENO), Delay_(STDOUT_FILENO), Waiting_(Catch_Passed_Signals()) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);

@@ -22,6 +22,21 @@ class NonBlocking {
   int Flags_;
 };
 
+// On a TCP line, Nagle's delay is off while dsz works on it and given back as it came: the
+// protocol's turns are small writes (a ZEOF behind the last data, a ZFIN), and each would
+// otherwise wait for the caller's delayed acknowledgement of what went before.
+class NoDelay {
+ public:
+  explicit NoDelay(int fd);
+  ~NoDelay();
+  NoDelay(const NoDelay&) = delete;
+  NoDelay& operator=(const NoDelay&) = delete;
+
+ private:
+  int Fd_;
+  int Old_ = -1;  // the option as it was; -1 when the line is no TCP socket
+};
+
 // While alive: the line non-blocking, SIGPIPE ignored (a caller gone shows as EPIPE), and
 // SIGHUP, SIGINT, SIGQUIT and SIGTERM caught, taken only while Wait waits. End of input,
 // a hang-up and EIO, EPIPE or ECONNRESET mean the line is lost.
@@ -41,6 +56,7 @@ class StdioLine final : public Line {
 
  private:
   NonBlocking In_, Out_;
+  NoDelay Delay_;
   sigset_t Waiting_{};  // the mask while waiting: the one dsz had
   struct sigaction OldPipe_ {};
 };
