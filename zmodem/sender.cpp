@@ -505,7 +505,6 @@ struct Sender::State {
             return;
           case Zack:
             if (position >= Confirmed && position <= Pos) {
-              const bool progressed = position > Confirmed;
               Confirmed = position;
               Tries = 0;
               if (Block < MaxBlock && Confirmed - CleanFrom >= std::uint64_t{CleanRunToGrow} * Block) {
@@ -518,10 +517,6 @@ struct Sender::State {
               if (Step == Phase::Data) {
                 Due.reset();
                 if (!Can_Send_Data()) Due = nowMs + Opts.TimeoutMs;
-              } else if (progressed) {
-                // The ZEOF's answer waits behind the data still on the line: while the
-                // receiver confirms its way through that, the wait starts anew.
-                Due = nowMs + Opts.TimeoutMs;
               }
             }
             return;
@@ -564,15 +559,17 @@ struct Sender::State {
         return;
       case Phase::Data:
         if (!Again(nowMs)) return;
-        {
-          // No word on what is in flight: an empty ZCRCW asks where the receiver stands. On a
-          // slow line with deep buffers the answer can be far behind; sending the data again
-          // would only put more in front of it, and a receiver that lost some asks with a ZRPOS.
+        if (!NeedHeader) {
+          // No word on what is in flight: an empty ZCRCW closes the frame and asks where the
+          // receiver stands.
           const std::uint8_t none = 0;
-          if (NeedHeader) Writer.Binary_Header(Pending, Zdata, Position_Bytes(static_cast<std::uint32_t>(Pos)), Crc32);
           Writer.Subpacket(Pending, &none, 0, Zcrcw, Crc32);
           NeedHeader = true;
           WaitAck = true;
+        } else {
+          // Not even that answered: again from what it last confirmed, and it asks with a
+          // ZRPOS should it hold more.
+          Resume_At(Confirmed);
         }
         return;
       case Phase::EofAnswer:
