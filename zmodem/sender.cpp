@@ -106,7 +106,6 @@ struct Sender::State {
   std::uint64_t StartMs = 0;
   bool Started = false;
   std::uint64_t LastRpos = 0;
-  bool HadRpos = false;
   unsigned SameRpos = 0;
   unsigned Echoes = 0;      // ZRPOS for LastRpos again before its first subpacket was confirmed
   // ZFILEs sent again (the receiver's ZRINIT or ZNAK asked) whose ZRPOS may still come. The
@@ -268,7 +267,6 @@ struct Sender::State {
       Block = MaxBlock;
       CleanFrom = 0;
       Started = false;
-      HadRpos = false;
       SameRpos = 0;
       Echoes = 0;
       Resync = false;
@@ -360,7 +358,6 @@ struct Sender::State {
     Confirmed = Pos = offset;
     StartOffset = offset;
     LastRpos = offset;
-    HadRpos = true;
     Resume_At(offset);
   }
 
@@ -395,7 +392,7 @@ struct Sender::State {
     }
     Echoes = 0;
     ++Errors;
-    if (HadRpos && offset == LastRpos) {
+    if (offset == LastRpos) {
       if (++SameRpos > Opts.Retries) {
         Give_Up(End::TimedOut, nowMs);
         return;
@@ -403,7 +400,6 @@ struct Sender::State {
     } else {
       SameRpos = 0;
     }
-    HadRpos = true;
     LastRpos = offset;
     Block = std::max(SmallestBlock, Block / 2);
     if (MaxBlock < SmallestBlock) Block = MaxBlock;
@@ -419,7 +415,7 @@ struct Sender::State {
 
   // Whether the stream went back to Offset and waits for the first subpacket's ZACK.
   bool Resync_Pending(std::uint64_t offset) const {
-    return Step == Phase::Data && HadRpos && offset == LastRpos && Confirmed == offset &&
+    return Step == Phase::Data && offset == LastRpos && Confirmed == offset &&
            (Resync || WaitAck);
   }
 
