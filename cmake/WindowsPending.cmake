@@ -1,0 +1,141 @@
+# Sources that have no Windows side yet: the Windows build leaves them out, and with them
+# the programs and test programs that need them. Each line goes once its file builds there.
+set(GIVRO_WINDOWS_PENDING
+  door/door_main.cpp
+  door/door_state.cpp
+  door/download.cpp
+  door/file_grid.cpp
+  door/file_info.cpp
+  door/givro.cpp
+  door/logon_notice.cpp
+  door/menu_bar.cpp
+  door/offer_table.cpp
+  door/terminal/key_reader.cpp
+  door/terminal/markup_driver.cpp
+  doorkit/case_mapping.cpp
+  doorkit/connection.cpp
+  doorkit/display_file.cpp
+  doorkit/drop_files.cpp
+  doorkit/exit_path.cpp
+  doorkit/host_connection.cpp
+  doorkit/hot_keys.cpp
+  doorkit/local_terminal.cpp
+  doorkit/run_program.cpp
+  doorkit/screen_areas.cpp
+  doorkit/screen_operations.cpp
+  doorkit/startup.cpp
+  doorkit/system_log.cpp
+  doorkit/watches.cpp
+  manager/manager_state.cpp
+  platform/child_process.cpp
+  platform/descriptor.cpp
+  platform/dir_search.cpp
+  platform/fatal_stop.cpp
+  platform/file_failure.cpp
+  platform/file_faults.cpp
+  platform/file_names.cpp
+  platform/own_file.cpp
+  platform/program_path.cpp
+  platform/record_file.cpp
+  platform/shared_folder.cpp
+  platform/terminal_device.cpp
+  platform/terminal_info.cpp
+  platform/terminal_restore.cpp
+  queue/queue_lock.cpp
+  queue/queue_rewrite.cpp
+  tools/dsz/file_list.cpp
+  tools/dsz/logged_send.cpp
+  tools/dsz/main.cpp
+  tools/dsz/posix_file_reader.cpp
+  tools/dsz/reports.cpp
+  tools/dsz/signal_pass_on.cpp
+  tools/dsz/stdio_line.cpp
+  tools/dsz/sz_send.cpp
+  tools/dsz/telnet_pump.cpp
+  ui/save_stack.cpp
+  tests/door/door_main_test.cpp
+  tests/door/download_test.cpp
+  tests/door/file_grid_test.cpp
+  tests/door/offer_table_test.cpp
+  tests/door/terminal/key_reader_test.cpp
+  tests/door/terminal/markup_driver_test.cpp
+  tests/doorkit/case_mapping_test.cpp
+  tests/doorkit/connection_test.cpp
+  tests/doorkit/display_file_test.cpp
+  tests/doorkit/drop_files_test.cpp
+  tests/doorkit/screen_areas_test.cpp
+  tests/doorkit/system_log_test.cpp
+  tests/manager/add_files_test.cpp
+  tests/manager/command_line_test.cpp
+  tests/manager/configure_test.cpp
+  tests/manager/desktop_test.cpp
+  tests/manager/menu_test.cpp
+  tests/manager/planted_names_test.cpp
+  tests/manager/remove_files_test.cpp
+  tests/manager/startup_quit_test.cpp
+  tests/platform/child_process_test.cpp
+  tests/platform/dir_search_test.cpp
+  tests/platform/own_file_test.cpp
+  tests/platform/program_path_test.cpp
+  tests/platform/record_blocks_test.cpp
+  tests/platform/record_file_test.cpp
+  tests/platform/terminal_device_test.cpp
+  tests/platform/text_file_test.cpp
+  tests/queue/queue_lock_test.cpp
+  tests/queue/queue_rewrite_test.cpp
+  tests/tools/dsz_file_list_test.cpp
+  tests/tools/dsz_stdio_line_test.cpp
+  tests/ui/boxes_test.cpp
+  tests/ui/file_list_reading_test.cpp
+  tests/ui/file_list_test.cpp
+  tests/ui/file_picker_test.cpp
+  tests/ui/form_engine_test.cpp
+  tests/ui/form_input_test.cpp
+  tests/ui/form_values_test.cpp
+  tests/ui/framework_test.cpp
+  tests/ui/line_editor_test.cpp
+  tests/ui/menu_bar_test.cpp
+  tests/ui/save_stack_test.cpp
+  tests/ui/screen_test.cpp
+)
+
+# Programs that cannot link on Windows yet.
+set(GIVRO_WINDOWS_PENDING_TARGETS givro givromgr dsz givro_demo)
+
+# Leaves the pending sources out of every target below Dir, and the pending programs and
+# the test programs that lost a source out of the default build.
+function(givro_leave_out_pending dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "LIBRARY|EXECUTABLE")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set(kept)
+    set(lost FALSE)
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} OUTPUT_VARIABLE full)
+      cmake_path(RELATIVE_PATH full BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE relative)
+      if(relative IN_LIST GIVRO_WINDOWS_PENDING)
+        set(lost TRUE)
+      else()
+        list(APPEND kept ${source})
+      endif()
+    endforeach()
+    if(lost AND NOT kept)
+      # A target with nothing left still needs one source.
+      file(WRITE ${CMAKE_BINARY_DIR}/pending_empty.cpp "int main() { return 1; }\n")
+      set(kept ${CMAKE_BINARY_DIR}/pending_empty.cpp)
+    endif()
+    set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+    if(target IN_LIST GIVRO_WINDOWS_PENDING_TARGETS OR (lost AND type STREQUAL "EXECUTABLE"))
+      set_property(TARGET ${target} PROPERTY EXCLUDE_FROM_ALL TRUE)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    givro_leave_out_pending(${subdir})
+  endforeach()
+endfunction()
