@@ -33,9 +33,7 @@ set(GIVRO_WINDOWS_PENDING
   platform/fatal_stop.cpp
   platform/file_failure.cpp
   platform/file_faults.cpp
-  platform/file_names.cpp
   platform/own_file.cpp
-  platform/program_path.cpp
   platform/record_file.cpp
   platform/shared_folder.cpp
   platform/terminal_device.cpp
@@ -76,7 +74,6 @@ set(GIVRO_WINDOWS_PENDING
   tests/platform/child_process_test.cpp
   tests/platform/dir_search_test.cpp
   tests/platform/own_file_test.cpp
-  tests/platform/program_path_test.cpp
   tests/platform/record_blocks_test.cpp
   tests/platform/record_file_test.cpp
   tests/platform/terminal_device_test.cpp
