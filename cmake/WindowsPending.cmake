@@ -29,7 +29,6 @@ set(GIVRO_WINDOWS_PENDING
   manager/manager_state.cpp
   platform/child_process.cpp
   platform/descriptor.cpp
-  platform/dir_search.cpp
   platform/fatal_stop.cpp
   platform/file_failure.cpp
   platform/file_faults.cpp
@@ -72,7 +71,6 @@ set(GIVRO_WINDOWS_PENDING
   tests/manager/remove_files_test.cpp
   tests/manager/startup_quit_test.cpp
   tests/platform/child_process_test.cpp
-  tests/platform/dir_search_test.cpp
   tests/platform/own_file_test.cpp
   tests/platform/record_blocks_test.cpp
   tests/platform/record_file_test.cpp
