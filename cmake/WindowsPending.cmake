@@ -29,7 +29,6 @@ set(GIVRO_WINDOWS_PENDING
   manager/manager_state.cpp
   platform/child_process.cpp
   platform/descriptor.cpp
-  platform/fatal_stop.cpp
   platform/file_failure.cpp
   platform/file_faults.cpp
   platform/own_file.cpp
@@ -49,7 +48,6 @@ set(GIVRO_WINDOWS_PENDING
   tools/dsz/stdio_line.cpp
   tools/dsz/sz_send.cpp
   tools/dsz/telnet_pump.cpp
-  ui/save_stack.cpp
   tests/door/door_main_test.cpp
   tests/door/download_test.cpp
   tests/door/file_grid_test.cpp
