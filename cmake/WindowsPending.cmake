@@ -27,7 +27,6 @@ set(GIVRO_WINDOWS_PENDING
   doorkit/system_log.cpp
   doorkit/watches.cpp
   manager/manager_state.cpp
-  platform/child_process.cpp
   platform/descriptor.cpp
   platform/dir_search.cpp
   platform/fatal_stop.cpp
@@ -73,7 +72,6 @@ set(GIVRO_WINDOWS_PENDING
   tests/manager/planted_names_test.cpp
   tests/manager/remove_files_test.cpp
   tests/manager/startup_quit_test.cpp
-  tests/platform/child_process_test.cpp
   tests/platform/dir_search_test.cpp
   tests/platform/own_file_test.cpp
   tests/platform/program_path_test.cpp
