@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 
 namespace test_support {
@@ -15,19 +14,9 @@ class TempFolder {
   TempFolder() : TempFolder(Default_Base()) {}
   // A folder inside Base, for a test that needs the folder above its own to stay unchanged.
   explicit TempFolder(const std::string& base) {
-    const std::string stem = base + (base.ends_with('/') ? "" : "/") + "givro-test-";
-    // mkdtemp's promise, on every system: a new folder of our own, for the owner alone.
-    static std::mt19937_64 random{std::random_device{}()};
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; Path_.empty(); ++attempt) {
-      if (attempt == 100) std::abort();
-      std::string name = stem;
-      for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
-      std::error_code error;
-      if (!std::filesystem::create_directory(name, error)) continue;
-      std::filesystem::permissions(name, std::filesystem::perms::owner_all, error);
-      Path_ = name + "/";
-    }
+    std::string pattern = base + (base.ends_with('/') ? "" : "/") + "givro-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    Path_ = pattern + "/";
   }
   ~TempFolder() {
     std::error_code ignored;
