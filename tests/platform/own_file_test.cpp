@@ -1,11 +1,10 @@
 #include "platform/own_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <utime.h>
 
-#include <ctime>
+#include <chrono>
+#include <filesystem>
 
 #include "platform/record_file.h"
 #include "tests/support/temp_folder.h"
@@ -16,8 +15,7 @@ namespace {
 using test_support::Write_File;
 
 void Age(const std::string& path, int seconds) {
-  const struct utimbuf times {std::time(nullptr) - seconds, std::time(nullptr) - seconds};
-  utime(path.c_str(), &times);
+  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(seconds));
 }
 
 TEST(OwnFileTest, NameHoldsNodeAndProcess) {
@@ -50,7 +48,7 @@ TEST(OwnFileTest, ClaimPassesOverATakenNameAndRemoveDeletes) {
   test_support::TempFolder folder;
   Write_File(folder / "TAKEN.LST", "someone's");
   Write_File(folder / "VICTIM", "precious");
-  ASSERT_EQ(symlink((folder / "VICTIM").c_str(), (folder / "LINKED.LST").c_str()), 0);
+  std::filesystem::create_symlink(folder / "VICTIM", folder / "LINKED.LST");
   for (const char* name : {"TAKEN.LST", "LINKED.LST"}) {
     OwnFile file;
     ASSERT_EQ(file.Claim(folder / name), 0) << name;

@@ -1,10 +1,9 @@
 #include "platform/record_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
+#include <filesystem>
 
 #include "platform/dos_error.h"
 #include "platform/fatal_stop.h"
@@ -90,7 +89,7 @@ TEST_F(RecordFileTest, IsNamedByTellsWhenTheNameNoLongerLeadsToTheOpenFile) {
   EXPECT_FALSE(file.Is_Named_By(Folder / "Q.DAT"));  // nothing open
   ASSERT_EQ(file.Open(Folder / "Q.DAT"), 0);
   EXPECT_TRUE(file.Is_Named_By(Folder / "Q.DAT"));
-  ASSERT_EQ(link((Folder / "Q.DAT").c_str(), (Folder / "LINK").c_str()), 0);
+  std::filesystem::create_hard_link(Folder / "Q.DAT", Folder / "LINK");
   EXPECT_TRUE(file.Is_Named_By(Folder / "LINK"));  // the same file under another name
 
   Write_File(Folder / "NEW", "efgh");
