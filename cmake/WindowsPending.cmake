@@ -9,10 +9,6 @@ set(GIVRO_WINDOWS_PENDING
   doorkit/startup.cpp
   doorkit/system_log.cpp
   manager/manager_state.cpp
-  platform/dir_search.cpp
-  platform/fatal_stop.cpp
-  platform/file_names.cpp
-  platform/program_path.cpp
   platform/terminal_device.cpp
   platform/terminal_info.cpp
   platform/terminal_restore.cpp
@@ -25,7 +21,6 @@ set(GIVRO_WINDOWS_PENDING
   tools/dsz/stdio_line.cpp
   tools/dsz/sz_send.cpp
   tools/dsz/telnet_pump.cpp
-  ui/save_stack.cpp
   tests/door/door_main_test.cpp
   tests/door/download_test.cpp
   tests/door/file_grid_test.cpp
@@ -44,9 +39,7 @@ set(GIVRO_WINDOWS_PENDING
   tests/manager/planted_names_test.cpp
   tests/manager/remove_files_test.cpp
   tests/manager/startup_quit_test.cpp
-  tests/platform/dir_search_test.cpp
   tests/platform/own_file_test.cpp
-  tests/platform/program_path_test.cpp
   tests/platform/record_blocks_test.cpp
   tests/platform/record_file_test.cpp
   tests/platform/terminal_device_test.cpp

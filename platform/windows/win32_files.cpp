@@ -19,6 +19,15 @@ bool Wide_Path(std::string_view path, std::wstring& wide) {
   return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), size, wide.data(), length) == length;
 }
 
+std::wstring Wide_Path(std::string_view path) {
+  if (path.empty()) return {};
+  const int size = static_cast<int>(path.size());
+  const int needed = MultiByteToWideChar(CP_UTF8, 0, path.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, path.data(), size, wide.data(), needed);
+  return wide;
+}
+
 std::string Utf8_Path(std::wstring_view wide) {
   if (wide.empty()) return {};
   const int size = static_cast<int>(wide.size());
@@ -31,11 +40,16 @@ std::string Utf8_Path(std::wstring_view wide) {
 int Errno_From_Win32(DWORD error) {
   switch (error) {
     case ERROR_SUCCESS: return 0;
-    case ERROR_FILE_NOT_FOUND: return ENOENT;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME: return ENOENT;
+    case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_DIRECTORY: return ENOTDIR;
+    case ERROR_BUFFER_OVERFLOW:
     case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
     case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
     case ERROR_SHARING_VIOLATION: return EBUSY;

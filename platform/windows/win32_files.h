@@ -15,6 +15,8 @@ inline constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHAR
 
 // Path (UTF-8) as UTF-16; false for bytes that are no UTF-8.
 bool Wide_Path(std::string_view path, std::wstring& wide);
+// Path as UTF-16, where bytes that are no UTF-8 become U+FFFD, as the system would show them.
+std::wstring Wide_Path(std::string_view path);
 std::string Utf8_Path(std::wstring_view wide);
 
 // The errno value nearest to a Win32 error (GetLastError); sharing and lock violations give
