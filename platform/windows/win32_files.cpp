@@ -1,8 +1,11 @@
 #include "platform/windows/win32_files.h"
 
-#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <cerrno>
+
+#include "platform/file_names.h"
 
 namespace platform {
 
@@ -13,6 +16,16 @@ std::wstring Wide_Path(std::string_view utf8) {
   std::wstring wide(static_cast<std::size_t>(needed), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), needed);
   return wide;
+}
+
+bool Wide_Path(std::string_view utf8, std::wstring& wide) {
+  wide.clear();
+  if (utf8.empty()) return true;
+  const int size = static_cast<int>(utf8.size());
+  const int needed = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+  if (needed <= 0) return false;
+  wide.resize(static_cast<std::size_t>(needed));
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), needed) == needed;
 }
 
 std::string Utf8_Path(std::wstring_view wide) {
@@ -26,6 +39,7 @@ std::string Utf8_Path(std::wstring_view wide) {
 
 int Errno_From_Win32(unsigned long error) {
   switch (error) {
+    case ERROR_SUCCESS: return 0;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
@@ -51,8 +65,32 @@ int Errno_From_Win32(unsigned long error) {
     case ERROR_BUFFER_OVERFLOW:
     case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
     case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION: return ENOTSUP;
+    case ERROR_CANT_RESOLVE_FILENAME: return ELOOP;
     default: return EIO;
   }
+}
+
+int Descriptor_For(HANDLE handle, bool readOnly) {
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | (readOnly ? _O_RDONLY : 0));
+  if (fd < 0) CloseHandle(handle);
+  return fd;
+}
+
+HANDLE Handle_Of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+bool Is_Device_Name(std::string_view leaf) {
+  // What counts is the part before the first dot, with trailing spaces gone.
+  std::string_view base = leaf.substr(0, leaf.find('.'));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  std::string upper;
+  for (const char c : base) upper += Ascii_Upper(c);
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||
+      upper == "CONOUT$")
+    return true;
+  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' &&
+         upper[3] <= '9';
 }
 
 }  // namespace platform
