@@ -1,8 +1,6 @@
 #include "platform/file_reading.h"
 
 #include <windows.h>
-#include <fcntl.h>
-#include <io.h>
 
 #include <cerrno>
 
@@ -10,8 +8,6 @@
 
 namespace platform {
 namespace {
-
-constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // What an open handle is: only a disk file is a regular file; CON, NUL, COM1 and pipes are not.
 PathKind Kind_Of_Handle(HANDLE file) {
@@ -28,7 +24,7 @@ PathKind Kind_Of_Path(const std::string& path, int* error) {
   const HANDLE file = CreateFileW(Wide_Path(path).c_str(), 0, ShareAll, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    if (error != nullptr) *error = Errno_From_Win32(GetLastError());
+    if (error != nullptr) *error = Last_Errno();
     return PathKind::Unknown;
   }
   const PathKind kind = Kind_Of_Handle(file);
@@ -40,7 +36,7 @@ int RegularFileReader::Open(const std::string& path) {
   Close();
   const HANDLE file = CreateFileW(Wide_Path(path).c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Errno_From_Win32(GetLastError());
+  if (file == INVALID_HANDLE_VALUE) return Last_Errno();
   const PathKind kind = Kind_Of_Handle(file);
   LARGE_INTEGER size {};
   if (kind != PathKind::Regular || !GetFileSizeEx(file, &size)) {
@@ -49,11 +45,8 @@ int RegularFileReader::Open(const std::string& path) {
     if (kind == PathKind::Folder) return EISDIR;
     return kind == PathKind::Regular ? Errno_From_Win32(failure) : NotRegularFile;
   }
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(file);
-    return EMFILE;
-  }
+  const int fd = Descriptor_For(file, true);
+  if (fd < 0) return EMFILE;
   fd_ = fd;
   size_ = static_cast<std::uint64_t>(size.QuadPart);
   return 0;
