@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,37 @@ class FilePickerTest : public UiTest {
       step();
     }
     if (device_.Script_Empty()) device_.Queue_Key(Esc);
+  }
+
+  // What is typed once the listing shows, the header's path then (unchecked when empty), and
+  // the path chosen by Right and Enter after it (Esc when empty).
+  struct TypedCase {
+    const char* What;
+    std::vector<BiosKey> Keys;
+    std::string Result;
+    std::string Listed;
+  };
+  static std::vector<BiosKey> Typed(std::initializer_list<BiosKey> before, std::string_view text) {
+    std::vector<BiosKey> keys(before);
+    for (const char c : text) keys.push_back(Key(c));
+    return keys;
+  }
+  static std::string Header_Path() { return Trimmed(Text(7, 6, 70)); }
+  // Each case on the picker of "*.TXT" in the short view.
+  void Run_Typed_Cases(std::span<const TypedCase> cases) {
+    for (const TypedCase& c : cases) {
+      SCOPED_TRACE(c.What);
+      test_support::Queue_Keys(device_, std::span(c.Keys));
+      std::string listed;
+      steps_.assign({[&] {
+        listed = Header_Path();
+        if (!c.Result.empty()) test_support::Queue_Keys(device_, {Right, Enter});
+      }});
+      EXPECT_EQ(Pick_File("*.TXT", status_), c.Result);
+      if (!c.Listed.empty()) {
+        EXPECT_EQ(listed, c.Listed);
+      }
+    }
   }
 
   test_support::TempFolder folder_;

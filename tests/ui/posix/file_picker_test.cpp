@@ -166,47 +166,23 @@ TEST_F(FilePickerTest, TypedPathsAreTakenInsideTheFolderListed) {
   List_Folder(folder_.Path());
   const std::string here = folder_.Path();
   const std::string above = Parent_Dir(here);
-  const auto header_path = [] { return Trimmed(Text(7, 6, 70)); };
   const BiosKey clear = AltD;  // empties the edited line
 
-  struct Case {
-    const char* What;
-    std::vector<BiosKey> Keys;  // typed after the listing shows
-    std::string Result;         // after Right and Enter, or Esc
-    std::string Listed;         // the header's path before them
+  const TypedCase cases[] = {
+      {"a name with a folder part", Typed({}, "SUB/../A.TXT\r"), here + "A.TXT", ""},
+      {"a name with a dot part", Typed({}, "./SUB/IN.TXT\r"), here + "SUB/IN.TXT", ""},
+      {"a mask in a sub-folder", Typed({}, "SUB/*.*\r"), here + "SUB/IN.TXT", here + "SUB/*.*"},
+      {"the folder above", Typed({}, "../\r"), "", above + "*.*"},
+      {"a bare .. names a folder", Typed({}, "..\r"), "", above + "*.*"},
+      {"the directory box", Typed({AltC, clear}, "SUB/*.TXT\r"), here + "SUB/IN.TXT", here + "SUB/*.TXT"},
+      {"never above the root", Typed({AltC, clear}, "/../../\r"), "", "/*.*"},
+      {"an empty directory box lists its folder", Typed({AltC, clear}, "\r"), here + "A.TXT", here + "*.*"},
   };
-  const auto typed = [](std::initializer_list<BiosKey> before, std::string_view text) {
-    std::vector<BiosKey> keys(before);
-    for (const char c : text) keys.push_back(Key(c));
-    return keys;
-  };
-  const Case cases[] = {
-      {"a name with a folder part", typed({}, "SUB/../A.TXT\r"), here + "A.TXT", ""},
-      {"a name with a dot part", typed({}, "./SUB/IN.TXT\r"), here + "SUB/IN.TXT", ""},
-      {"a mask in a sub-folder", typed({}, "SUB/*.*\r"), here + "SUB/IN.TXT", here + "SUB/*.*"},
-      {"the folder above", typed({}, "../\r"), "", above + "*.*"},
-      {"a bare .. names a folder", typed({}, "..\r"), "", above + "*.*"},
-      {"the directory box", typed({AltC, clear}, "SUB/*.TXT\r"), here + "SUB/IN.TXT", here + "SUB/*.TXT"},
-      {"never above the root", typed({AltC, clear}, "/../../\r"), "", "/*.*"},
-      {"an empty directory box lists its folder", typed({AltC, clear}, "\r"), here + "A.TXT", here + "*.*"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.What);
-    test_support::Queue_Keys(device_, std::span(c.Keys));
-    std::string listed;
-    steps_.assign({[&] {
-      listed = header_path();
-      if (!c.Result.empty()) test_support::Queue_Keys(device_, {Right, Enter});
-    }});
-    EXPECT_EQ(Pick_File("*.TXT", status_), c.Result);
-    if (!c.Listed.empty()) {
-      EXPECT_EQ(listed, c.Listed);
-    }
-  }
+  Run_Typed_Cases(cases);
 
   // Alt-B climbs from a folder reached by a relative path.
   device_.Queue_Text("SUB/\r");
-  Pick("*.*", {}, {[this] { device_.Queue_Key(AltB); }, [&] { EXPECT_EQ(header_path(), here + "*.*"); }});
+  Pick("*.*", {}, {[this] { device_.Queue_Key(AltB); }, [&] { EXPECT_EQ(Header_Path(), here + "*.*"); }});
 
   // Dir and the typed text together longer than a path may be: refused, the list stays.
   device_.Queue_Text(std::string(PickerPathMax + 1 - here.size(), 'x') + "\r");
@@ -215,7 +191,7 @@ TEST_F(FilePickerTest, TypedPathsAreTakenInsideTheFolderListed) {
           EXPECT_NE(Text(13).find("Path too long (max 128 characters)"), std::string::npos);
           device_.Queue_Key(Key(' '));
         },
-        [&] { EXPECT_EQ(header_path(), here + "*.*"); }});
+        [&] { EXPECT_EQ(Header_Path(), here + "*.*"); }});
   EXPECT_EQ(status_, PickCancelled);
 }
 

@@ -15,8 +15,6 @@ namespace {
 
 using namespace picker_test;
 
-std::string Header_Path() { return Trimmed(UiTest::Text(7, 6, 70)); }
-
 TEST_F(FilePickerTest, FoldersAndFilesAreChosenWithBackslashes) {
   FilePickerOptions.StartLong = false;
   const std::string here = folder_.Path();  // ends in '\'
@@ -59,41 +57,18 @@ TEST_F(FilePickerTest, TypedWindowsPathsAreResolvedInTheFolderListed) {
   test_support::Make_Sized_File(here + "SUB\\IN.TXT");
   test_support::Make_Sized_File(here + "A.TXT");
   List_Folder(here);
-  const BiosKey clear = AltD;
-  const auto typed = [](std::initializer_list<BiosKey> before, std::string_view text) {
-    std::vector<BiosKey> keys(before);
-    for (const char c : text) keys.push_back(Key(c));
-    return keys;
-  };
-  struct Case {
-    const char* What;
-    std::vector<BiosKey> Keys;
-    std::string Result;  // after Right and Enter, or Esc
-    std::string Listed;  // the header's path before them
-  };
-  const Case cases[] = {
-      {"slashes become backslashes", typed({}, "SUB/IN.TXT\r"), here + "SUB\\IN.TXT", ""},
-      {"a folder part with ..", typed({}, "SUB\\..\\A.TXT\r"), here + "A.TXT", ""},
-      {"a mask in a sub-folder", typed({}, "sub\\*.*\r"), here + "sub\\IN.TXT", here + "sub\\*.*"},
-      {"the same drive without a folder", typed({}, drive + "A.TXT\r"), here + "A.TXT", ""},
-      {"a whole path with '/'", typed({AltC, clear}, drive + "/" + here.substr(3) + "SUB/*.TXT\r"),
+  const BiosKey clear = AltD;  // empties the edited line
+  const TypedCase cases[] = {
+      {"slashes become backslashes", Typed({}, "SUB/IN.TXT\r"), here + "SUB\\IN.TXT", ""},
+      {"a folder part with ..", Typed({}, "SUB\\..\\A.TXT\r"), here + "A.TXT", ""},
+      {"a mask in a sub-folder", Typed({}, "sub\\*.*\r"), here + "sub\\IN.TXT", here + "sub\\*.*"},
+      {"the same drive without a folder", Typed({}, drive + "A.TXT\r"), here + "A.TXT", ""},
+      {"a whole path with '/'", Typed({AltC, clear}, drive + "/" + here.substr(3) + "SUB/*.TXT\r"),
        here + "SUB\\IN.TXT", here + "SUB\\*.TXT"},
-      {"a leading backslash is the drive's root", typed({AltC, clear}, "\\\r"), "", drive + "\\*.*"},
-      {"never above the root", typed({AltC, clear}, drive + "\\..\\..\\\r"), "", drive + "\\*.*"},
+      {"a leading backslash is the drive's root", Typed({AltC, clear}, "\\\r"), "", drive + "\\*.*"},
+      {"never above the root", Typed({AltC, clear}, drive + "\\..\\..\\\r"), "", drive + "\\*.*"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.What);
-    test_support::Queue_Keys(device_, std::span(c.Keys));
-    std::string listed;
-    steps_.assign({[&] {
-      listed = Header_Path();
-      if (!c.Result.empty()) test_support::Queue_Keys(device_, {Right, Enter});
-    }});
-    EXPECT_EQ(Pick_File("*.TXT", status_), c.Result);
-    if (!c.Listed.empty()) {
-      EXPECT_EQ(listed, c.Listed);
-    }
-  }
+  Run_Typed_Cases(cases);
 }
 
 }  // namespace
