@@ -44,14 +44,8 @@ set(GIVRO_WINDOWS_PENDING
   queue/queue_lock.cpp
   queue/queue_rewrite.cpp
   tools/dsz/file_list.cpp
-  tools/dsz/logged_send.cpp
   tools/dsz/main.cpp
-  tools/dsz/posix_file_reader.cpp
   tools/dsz/reports.cpp
-  tools/dsz/signal_pass_on.cpp
-  tools/dsz/stdio_line.cpp
-  tools/dsz/sz_send.cpp
-  tools/dsz/telnet_pump.cpp
   ui/save_stack.cpp
   tests/door/door_main_test.cpp
   tests/door/download_test.cpp
@@ -84,7 +78,6 @@ set(GIVRO_WINDOWS_PENDING
   tests/queue/queue_lock_test.cpp
   tests/queue/queue_rewrite_test.cpp
   tests/tools/dsz_file_list_test.cpp
-  tests/tools/dsz_stdio_line_test.cpp
   tests/ui/boxes_test.cpp
   tests/ui/file_list_reading_test.cpp
   tests/ui/file_list_test.cpp
