@@ -106,7 +106,8 @@ std::unique_ptr<SocketLine> SocketLine::Open(std::uint64_t handle, std::string& 
   if (WSADuplicateSocketW(static_cast<SOCKET>(handle), GetCurrentProcessId(), &info) != 0) {
     const int failed = WSAGetLastError();
     WSACleanup();
-    if (failed != WSAENOTSOCK)
+    // Wine says "not supported" for a handle of another kind.
+    if (failed != WSAENOTSOCK && failed != WSAEOPNOTSUPP)
       error = "the socket " + std::to_string(handle) + " cannot be used (" + Win32_Error_Text(static_cast<DWORD>(failed)) + ")";
     return nullptr;
   }
