@@ -28,21 +28,13 @@ set(GIVRO_WINDOWS_PENDING
   doorkit/watches.cpp
   manager/manager_state.cpp
   platform/child_process.cpp
-  platform/descriptor.cpp
   platform/dir_search.cpp
   platform/fatal_stop.cpp
-  platform/file_failure.cpp
-  platform/file_faults.cpp
   platform/file_names.cpp
-  platform/own_file.cpp
   platform/program_path.cpp
-  platform/record_file.cpp
-  platform/shared_folder.cpp
   platform/terminal_device.cpp
   platform/terminal_info.cpp
   platform/terminal_restore.cpp
-  queue/queue_lock.cpp
-  queue/queue_rewrite.cpp
   tools/dsz/file_list.cpp
   tools/dsz/main.cpp
   tools/dsz/reports.cpp

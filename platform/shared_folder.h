@@ -6,8 +6,6 @@
 // right than the folder's owner has.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,10 +27,11 @@ class FolderRights {
   FolderRights& operator=(const FolderRights&) = delete;
 
  private:
+  // The ids as the system keeps them; unused where a folder has no owner's rights to take.
   bool Switched_ = false;
-  uid_t SavedUid_ = 0;
-  gid_t SavedGid_ = 0;
-  std::vector<gid_t> SavedGroups_;
+  unsigned SavedUid_ = 0;
+  unsigned SavedGid_ = 0;
+  std::vector<unsigned> SavedGroups_;
 };
 
 // A new shared file, as the calls below make one: mode 0664 less the umask's bits for
