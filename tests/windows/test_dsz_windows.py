@@ -9,6 +9,7 @@ The wine session is the caller's (WINEPREFIX set, wine_session started)."""
 import os
 import re
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -106,22 +107,61 @@ class DszWindowsTest(unittest.TestCase):
 
     def test_a_caller_gone_mid_file_is_a_lost_line(self):
         listed, lst = self.make_files({"A.TXT": b"first\r\n", "BIG.BIN": os.urandom(40 << 20)})
-        port = self.start_host(lst)
-        sock = socket.create_connection(("127.0.0.1", port), timeout=10)
+        sock, started = self.start_raw_caller(lst)
+        self.receive_part(sock, started, "BIG.BIN")
+        sock.close()
+        self.assertEqual(self.host.wait(timeout=30), 129)
+        self.assertEqual([(s, p) for s, _, _, p, _ in self.log_lines()], [("Z", listed[0]), ("L", listed[1])])
+
+    def start_raw_caller(self, lst):
+        """A caller without telnet: the host's negotiation is read past, and nothing answers
+        it. The socket and the line's first ZMODEM bytes."""
+        sock = socket.create_connection(("127.0.0.1", self.start_host(lst)), timeout=10)
         self.addCleanup(sock.close)
-        # No telnet here: the host's negotiation is read past, and nothing answers it.
         seen = bytearray()
         while zmodem_caller.ZMODEM_START not in seen:
             chunk = sock.recv(4096)
             self.assertTrue(chunk, bytes(seen))
             seen += chunk
-        started = bytes(seen[seen.index(zmodem_caller.ZMODEM_START):])
-        partial = os.path.join(self.dest, "BIG.BIN")
-        zmodem_caller.receive_on_fd(sock.fileno(), self.dest, timeout=60, already_read=started,
-                                    stop_when=lambda: os.path.exists(partial) and os.path.getsize(partial) > 1 << 20)
-        sock.close()
-        self.assertEqual(self.host.wait(timeout=30), 129)
-        self.assertEqual([(s, p) for s, _, _, p, _ in self.log_lines()], [("Z", listed[0]), ("L", listed[1])])
+        return sock, bytes(seen[seen.index(zmodem_caller.ZMODEM_START):])
+
+    def receive_part(self, sock, started, name, then=None):
+        """rz receives until Name has a megabyte; then Then is done and rz goes on, or,
+        without Then, rz is killed as by a caller who gives up."""
+        partial = os.path.join(self.dest, name)
+        arrived = []
+
+        def stop_when():
+            if not arrived and os.path.exists(partial) and os.path.getsize(partial) > 1 << 20:
+                arrived.append(True)
+                if then is not None:
+                    then()
+            return bool(arrived) and then is None
+        return zmodem_caller.receive_on_fd(sock.fileno(), self.dest, timeout=60, already_read=started,
+                                           stop_when=stop_when)
+
+    def dsz_pid(self):
+        """The Linux process wine runs dsz.exe in: its command line names this test's list."""
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    words = f.read()
+            except OSError:
+                continue
+            if b"host_standin" not in words and os.path.basename(DSZ).encode() in words and \
+                    os.path.basename(self.root).encode() in words:
+                return int(pid)
+        self.fail("dsz.exe is not running")
+
+    def test_ctrl_c_cancels_the_transfer(self):
+        # wine hands a SIGINT to the console's Ctrl+C handlers, as a Windows console gives it.
+        listed, lst = self.make_files({"BIG.BIN": os.urandom(40 << 20)})
+        sock, started = self.start_raw_caller(lst)
+        got = self.receive_part(sock, started, "BIG.BIN", lambda: os.kill(self.dsz_pid(), signal.SIGINT))
+        self.assertEqual(self.host.wait(timeout=30), 130)
+        self.assertNotEqual(got.rz_code, 0)
+        self.assertEqual([(s, p) for s, _, _, p, _ in self.log_lines()], [("E", listed[0])])
+        self.assertIn(b"dsz: stopped by the host; the receiver was told to cancel", read(self.messages))
 
     def test_sz_does_not_exist_on_windows(self):
         _, lst = self.make_files({"A.TXT": b"a"})
