@@ -26,12 +26,9 @@ set(GIVRO_WINDOWS_PENDING
   doorkit/startup.cpp
   doorkit/system_log.cpp
   doorkit/watches.cpp
-  manager/manager_state.cpp
   platform/child_process.cpp
   platform/dir_search.cpp
   platform/fatal_stop.cpp
-  platform/file_names.cpp
-  platform/program_path.cpp
   platform/terminal_device.cpp
   platform/terminal_info.cpp
   platform/terminal_restore.cpp
@@ -61,14 +58,7 @@ set(GIVRO_WINDOWS_PENDING
   tests/manager/startup_quit_test.cpp
   tests/platform/child_process_test.cpp
   tests/platform/dir_search_test.cpp
-  tests/platform/own_file_test.cpp
-  tests/platform/program_path_test.cpp
-  tests/platform/record_blocks_test.cpp
-  tests/platform/record_file_test.cpp
   tests/platform/terminal_device_test.cpp
-  tests/platform/text_file_test.cpp
-  tests/queue/queue_lock_test.cpp
-  tests/queue/queue_rewrite_test.cpp
   tests/tools/dsz_file_list_test.cpp
   tests/ui/boxes_test.cpp
   tests/ui/file_list_reading_test.cpp

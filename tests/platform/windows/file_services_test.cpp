@@ -1,6 +1,8 @@
 // What only Windows has: device names in every folder, names without case, sharing modes,
 // and a rename over a file that others hold open.
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,26 @@ TEST(WindowsFilesTest, CreateUniquePassesOverTakenNamesInAnyCase) {
   ASSERT_EQ(file.Create_Unique(folder.Path(), "GIVRODAT-1", ".TMP"), 0);
   EXPECT_TRUE(file.Path().starts_with(folder / "GIVRODAT-1-")) << file.Path();
   EXPECT_EQ(Read_File(folder / "givrodat-1.tmp"), "someone's");
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// Two writers of one log, as two doors are: each line lands at the end, none over another.
+TEST(WindowsFilesTest, AppendingWritersEachWriteAtTheEnd) {
+  TempFolder folder;
+  int first = -1, second = -1;
+  ASSERT_EQ(Open_Shared_File(folder / "GIVRO.LOG", O_WRONLY | O_APPEND | O_CREAT, first), 0);
+  ASSERT_EQ(Open_Shared_File(folder / "GIVRO.LOG", O_WRONLY | O_APPEND | O_CREAT, second), 0);
+  ASSERT_EQ(_write(first, "one\r\n", 5), 5);
+  ASSERT_EQ(_write(second, "two\r\n", 5), 5);
+  ASSERT_EQ(_write(first, "three\r\n", 7), 7);
+  _close(first);
+  _close(second);
+  EXPECT_EQ(Read_File(folder / "GIVRO.LOG"), "one\r\ntwo\r\nthree\r\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/dos_error.h"
 #include "platform/file_failure.h"
 #include "queue/queue_lock.h"
+#include "queue/transfer_log.h"
 #include "tests/queue/rewrite_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -45,6 +46,19 @@ TEST_F(QueueRewriteTest, QueueFileKeepsItsOwnName) {
   for (const auto& entry : std::filesystem::directory_iterator(Folder.Path()))
     if (entry.path().filename() == "givro.dat") found = true;
   EXPECT_TRUE(found);
+}
+
+// A driver's log names a file by its path or its name, in whatever case: on Windows that is
+// still the file offered.
+TEST(TransferLogTest, LoggedPathsAndNamesMatchInAnyCase) {
+  const std::vector<std::string> given = {"C:\\Files\\a.zip", "D:\\Other\\B.TXT"};
+  const struct {
+    const char* Rest;
+    std::optional<std::size_t> File;
+  } cases[] = {
+      {"C:\\FILES\\A.ZIP", 0}, {"c:/files/a.zip", 0}, {"A.ZIP", 0}, {"b.txt", 1}, {"C:\\FILES\\C.ZIP", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Named_File(c.Rest, given, SerialForm::NotWritten), c.File) << c.Rest;
 }
 
 }  // namespace
