@@ -32,9 +32,6 @@ set(GIVRO_WINDOWS_PENDING
   platform/terminal_device.cpp
   platform/terminal_info.cpp
   platform/terminal_restore.cpp
-  tools/dsz/file_list.cpp
-  tools/dsz/main.cpp
-  tools/dsz/reports.cpp
   ui/save_stack.cpp
   tests/door/door_main_test.cpp
   tests/door/download_test.cpp
@@ -59,7 +56,6 @@ set(GIVRO_WINDOWS_PENDING
   tests/platform/child_process_test.cpp
   tests/platform/dir_search_test.cpp
   tests/platform/terminal_device_test.cpp
-  tests/tools/dsz_file_list_test.cpp
   tests/ui/boxes_test.cpp
   tests/ui/file_list_reading_test.cpp
   tests/ui/file_list_test.cpp
@@ -75,7 +71,7 @@ set(GIVRO_WINDOWS_PENDING
 )
 
 # Programs that cannot link on Windows yet.
-set(GIVRO_WINDOWS_PENDING_TARGETS givro givromgr dsz givro_demo)
+set(GIVRO_WINDOWS_PENDING_TARGETS givro givromgr givro_demo)
 
 # Leaves the pending sources out of every target below Dir, and the pending programs and
 # the test programs that lost a source out of the default build.

@@ -163,6 +163,16 @@ class DszWindowsTest(unittest.TestCase):
         self.assertEqual([(s, p) for s, _, _, p, _ in self.log_lines()], [("E", listed[0])])
         self.assertIn(b"dsz: stopped by the host; the receiver was told to cancel", read(self.messages))
 
+    def test_without_a_handle_standard_input_and_output_are_the_line(self):
+        files = {"ONE.BIN": os.urandom(300000), "EMPTY.TXT": b""}
+        listed, lst = self.make_files(files)
+        got = zmodem_caller.receive_over_pipes(["wine", DSZ, "port", "1", "sz", "@" + windows_path(lst)], self.dest,
+                                               env=self.env, timeout=60)
+        self.assertEqual((got.sender_code, got.rz_code), (0, 0), got.rz_messages)
+        for name, data in files.items():
+            self.assertEqual(read(os.path.join(self.dest, name)), data, name)
+        self.assertEqual([(s, p) for s, _, _, p, _ in self.log_lines()], [("Z", p) for p in listed])
+
     def test_sz_does_not_exist_on_windows(self):
         _, lst = self.make_files({"A.TXT": b"a"})
         done = subprocess.run(["wine", DSZ, "port", "1", "sz", "@" + windows_path(lst)], env=dict(self.env, DSZ_SZ="sz"),

@@ -6,8 +6,8 @@
 
 #include <charconv>
 
+#include "platform/windows/win32_files.h"
 #include "tools/dsz/reports.h"
-#include "tools/dsz/windows/wide_text.h"
 #include "tools/dsz/windows/windows_file_reader.h"
 
 namespace dsz {
@@ -17,7 +17,7 @@ std::vector<std::string> Command_Words(int argc, char** argv) {
   wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
   if (words == nullptr) return {argv + 1, argv + argc};
   std::vector<std::string> out;
-  for (int i = 1; i < count; ++i) out.push_back(Utf8_Text(words[i]));
+  for (int i = 1; i < count; ++i) out.push_back(platform::Utf8_Path(words[i]));
   LocalFree(words);
   return out;
 }

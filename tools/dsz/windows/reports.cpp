@@ -6,18 +6,18 @@
 
 #include <cstdlib>
 
-#include "tools/dsz/windows/wide_text.h"
+#include "platform/windows/win32_files.h"
 
 namespace dsz {
 
 // The process's own environment, in UTF-8 as every path in dsz is.
 std::string Setting(const char* name) {
-  const wchar_t* value = _wgetenv(Wide_Text(name).c_str());
-  return value != nullptr ? Utf8_Text(value) : "";
+  const wchar_t* value = _wgetenv(platform::Wide_Path(name).c_str());
+  return value != nullptr ? platform::Utf8_Path(value) : "";
 }
 
 int Open_Messages_File(const std::string& path) {
-  return _wopen(Wide_Text(path).c_str(), _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT,
+  return _wopen(platform::Wide_Path(path).c_str(), _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT,
                 _S_IREAD | _S_IWRITE);
 }
 

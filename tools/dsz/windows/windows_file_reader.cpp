@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "tools/dsz/windows/wide_text.h"
+#include "platform/cp437.h"
+#include "platform/windows/win32_files.h"
 #include "tools/dsz/windows/windows_line.h"
 
 namespace dsz {
@@ -13,6 +14,12 @@ constexpr std::int64_t FiletimeTo1970 = 116444736000000000LL;
 // What a POSIX sender tells of a plain file: a regular file, read and write for its owner.
 constexpr std::uint32_t RegularFileMode = 0100644;
 constexpr std::uint32_t ReadOnlyFileMode = 0100444;
+
+// A name as a list or the command line gave it: UTF-8 when it is well-formed UTF-8, else code
+// page 437 bytes as the queue stores them.
+std::wstring Wide_File_Name(std::string_view name) {
+  return platform::Wide_Path(platform::Is_Utf8_Text(name) ? std::string(name) : platform::Cp437_Text_To_Utf8(name));
+}
 
 }  // namespace
 

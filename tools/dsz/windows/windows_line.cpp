@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "tools/dsz/windows/wide_text.h"
+#include "platform/windows/win32_files.h"
 
 namespace dsz {
 namespace {
@@ -71,7 +71,7 @@ std::string Win32_Error_Text(DWORD error) {
   wchar_t* text = nullptr;
   const DWORD size = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                     nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string out = size > 0 ? Utf8_Text(std::wstring_view(text, size)) : "";
+  std::string out = size > 0 ? platform::Utf8_Path(std::wstring_view(text, size)) : "";
   LocalFree(text);
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == '.' || out.back() == ' '))
     out.pop_back();
