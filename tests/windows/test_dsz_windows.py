@@ -7,6 +7,7 @@ the host stand-in, with real rz receiving on the Linux side of the TCP line.
 The wine session is the caller's (WINEPREFIX set, wine_session started)."""
 
 import os
+import pty
 import re
 import shutil
 import signal
@@ -15,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import tty
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "support"))
@@ -172,6 +174,38 @@ class DszWindowsTest(unittest.TestCase):
         for name, data in files.items():
             self.assertEqual(read(os.path.join(self.dest, name)), data, name)
         self.assertEqual([(s, p) for s, _, _, p, _ in self.log_lines()], [("Z", p) for p in listed])
+
+    def com_port(self):
+        """A serial line as wine gives one: COMn is a pty whose other end is the caller's.
+        The port's name and the caller's end."""
+        devices = os.path.join(os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine")), "dosdevices")
+        caller, port = pty.openpty()
+        tty.setraw(port)
+        self.addCleanup(os.close, caller)
+        self.addCleanup(os.close, port)
+        for number in range(20, 256):
+            link = os.path.join(devices, f"com{number}")
+            try:
+                os.symlink(os.ttyname(port), link)
+            except FileExistsError:
+                continue
+            self.addCleanup(os.unlink, link)
+            return f"COM{number}", caller
+        self.fail("no COM port name is free")
+
+    def test_a_com_port_handle_is_the_line(self):
+        name, caller = self.com_port()
+        files = {"FF.BIN": b"\xff\x00\x18\x11\x13" * 20000 + os.urandom(100000)}
+        listed, lst = self.make_files(files)
+        self.host = subprocess.Popen(["wine", HOST, name, windows_path(self.root), "1", "--", DSZ, "port", "1",
+                                      "handle", "%H", "sz", "@" + windows_path(lst)],
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, env=self.env)
+        self.assertEqual(self.host.stdout.readline().decode(), f"opened {name}\n")
+        self.assertTrue(read(os.path.join(self.root, "DOOR32.SYS")).startswith(b"1\r\n"))
+        got = zmodem_caller.receive_on_fd(caller, self.dest, timeout=60)
+        self.assertEqual((self.host.wait(timeout=30), got.rz_code), (0, 0), got.rz_messages)
+        self.assertEqual(read(os.path.join(self.dest, "FF.BIN")), files["FF.BIN"])
+        self.assertEqual([(s, p) for s, _, _, p, _ in self.log_lines()], [("Z", listed[0])])
 
     def test_sz_does_not_exist_on_windows(self):
         _, lst = self.make_files({"A.TXT": b"a"})
