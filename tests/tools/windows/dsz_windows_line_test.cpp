@@ -225,7 +225,7 @@ TEST_F(DszWindowsFiles, SizesAboveFourGigabytes) {
 TEST_F(DszWindowsFiles, OnlyFilesOnDiskAreSent) {
   Make(L"empty.txt", "");
   const std::string folder = Utf8(Folder_);
-  FileReader files({folder + "\\empty.txt", folder, "NUL", folder + "\\missing.txt"});
+  FileReader files({folder + "\\empty.txt", folder, "NUL", folder + "\\missing.txt", folder + "\\COM1.txt"});
   const std::optional<zmodem::FileInfo> empty = files.Open(0);
   ASSERT_TRUE(empty) << files.Failure();
   EXPECT_EQ(empty->Size, 0u);
@@ -236,6 +236,8 @@ TEST_F(DszWindowsFiles, OnlyFilesOnDiskAreSent) {
   EXPECT_FALSE(files.Open(3));
   EXPECT_NE(files.Failure(), "");
   EXPECT_FALSE(files.Open(4));
+  EXPECT_EQ(files.Failure(), "it is not a regular file");
+  EXPECT_FALSE(files.Open(5));
 }
 
 }  // namespace

@@ -39,8 +39,15 @@ std::optional<zmodem::FileInfo> FileReader::Open(std::size_t index) {
   Close();
   if (index >= Paths_.size()) return std::nullopt;
   const std::string& path = Paths_[index];
+  const std::size_t cut = path.find_last_of("\\/:");
+  const std::string leaf = cut == std::string::npos ? path : path.substr(cut + 1);
+  // Opening CON or COM1, in whatever folder, would reach the device.
+  if (platform::Is_Device_Name(leaf)) {
+    Failure_ = "it is not a regular file";
+    return std::nullopt;
+  }
   const std::wstring wide = Wide_File_Name(path);
-  // A folder opens only with backup semantics; a device (CON, COM1, a pipe) opens, and is
+  // A folder opens only with backup semantics; another device (a pipe, \\.\X:) opens, and is
   // refused below.
   const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -66,8 +73,7 @@ std::optional<zmodem::FileInfo> FileReader::Open(std::size_t index) {
   }
   File_ = reinterpret_cast<std::intptr_t>(file);
   zmodem::FileInfo info;
-  const std::size_t cut = path.find_last_of("\\/:");
-  info.Name = cut == std::string::npos ? path : path.substr(cut + 1);
+  info.Name = leaf;
   info.Size = static_cast<std::uint64_t>(about.nFileSizeHigh) << 32 | about.nFileSizeLow;
   const std::int64_t written =
       static_cast<std::int64_t>(static_cast<std::uint64_t>(about.ftLastWriteTime.dwHighDateTime) << 32 |
