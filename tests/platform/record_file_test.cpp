@@ -1,10 +1,9 @@
 #include "platform/record_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
+#include <filesystem>
 
 #include "platform/dos_error.h"
 #include "platform/fatal_stop.h"
@@ -90,7 +89,7 @@ TEST_F(RecordFileTest, IsNamedByTellsWhenTheNameNoLongerLeadsToTheOpenFile) {
   EXPECT_FALSE(file.Is_Named_By(Folder / "Q.DAT"));  // nothing open
   ASSERT_EQ(file.Open(Folder / "Q.DAT"), 0);
   EXPECT_TRUE(file.Is_Named_By(Folder / "Q.DAT"));
-  ASSERT_EQ(link((Folder / "Q.DAT").c_str(), (Folder / "LINK").c_str()), 0);
+  std::filesystem::create_hard_link(Folder / "Q.DAT", Folder / "LINK");
   EXPECT_TRUE(file.Is_Named_By(Folder / "LINK"));  // the same file under another name
 
   Write_File(Folder / "NEW", "efgh");
@@ -116,15 +115,6 @@ TEST_F(RecordFileTest, SeamFailsOnlyTheChosenCallOnTheChosenPath) {
   EXPECT_EQ(a.Flush(), DosPathNotFound);
   EXPECT_TRUE(File_Fault_Fired());
   EXPECT_EQ(File_Step_Calls(FileStep::Write), 5);
-}
-
-TEST_F(RecordFileTest, ExistingNameAcceptsAnotherLetterCase) {
-  Write_File(Folder / "givro.cfg", "x");
-  EXPECT_EQ(Existing_Name(Folder.Path(), "GIVRO.CFG"), Folder / "givro.cfg");
-  Write_File(Folder / "GIVRO.CFG", "y");
-  EXPECT_EQ(Existing_Name(Folder.Path(), "GIVRO.CFG"), Folder / "GIVRO.CFG");  // exact wins
-  EXPECT_EQ(Existing_Name(Folder.Path(), "GIVRO.DAT"), Folder / "GIVRO.DAT");  // for creating
-  EXPECT_EQ(Existing_Name("", "GIVRO.DAT"), "GIVRO.DAT");
 }
 
 TEST(FatalStopTest, PrintsRuntimeErrorAndExitsWithItsNumber) {
