@@ -211,7 +211,7 @@ int Create_Unique_Handle(const std::string& folder, std::string_view stem, std::
     std::wstring wide;
     if (!Wide_Path(folder + name, wide)) return ENOENT;
     // Not through a link: a name someone put there, a dangling link too, counts as taken.
-    handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, CREATE_NEW,
+    handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, share, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       path = folder + name;
@@ -275,8 +275,38 @@ std::string Refused_Link_Text(const std::string& path, long long owner) {
   return path.substr(Folder_Part(path).size()) + " is a link made by " + who + ": not followed";
 }
 
-// New files in the door folder take the folder's inherited permissions, as the file they
-// replace normally has too; an ACL set on the old file by hand is not copied.
-void Copy_Owner_And_Mode(const std::string&, int) {}
+// A new file takes the permissions the folder passes on, which the file it replaces normally
+// has as well; permissions set on the old file by hand (its own entries, or none passed on)
+// are copied, as far as the rights in force allow. The owner stays whoever made the file.
+void Copy_Owner_And_Mode(const std::string& from, int fd) {
+  std::wstring wide;
+  if (!Wide_Path(from, wide)) return;
+  // Not through a link: what it leads to may be anyone's, as on the POSIX side.
+  NameInfo info;
+  if (Look_At_Name(wide, info) != 0 || !info.Exists || info.Link || info.Folder) return;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(wide.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                            &descriptor) != ERROR_SUCCESS)
+    return;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(descriptor, &control, &revision);
+  const bool isProtected = (control & SE_DACL_PROTECTED) != 0;
+  bool ownEntries = false;
+  ACL_SIZE_INFORMATION size{};
+  if (dacl != nullptr && GetAclInformation(dacl, &size, sizeof size, AclSizeInformation)) {
+    for (DWORD i = 0; i < size.AceCount && !ownEntries; ++i) {
+      ACE_HEADER* ace = nullptr;
+      if (GetAce(dacl, i, reinterpret_cast<void**>(&ace)) && (ace->AceFlags & INHERITED_ACE) == 0) ownEntries = true;
+    }
+  }
+  if (isProtected || ownEntries) {
+    const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION | (isProtected ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                               : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    SetSecurityInfo(Handle_Of(fd), SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr);
+  }
+  LocalFree(descriptor);
+}
 
 }  // namespace platform
