@@ -1,6 +1,5 @@
 #include "door/download.h"
 
-#include <cstdlib>
 #include <unordered_set>
 
 #include "door/door_state.h"
@@ -10,6 +9,7 @@
 #include "doorkit/doorkit.h"
 #include "platform/child_process.h"
 #include "platform/dos_error.h"
+#include "platform/environment.h"
 #include "platform/fatal_stop.h"
 #include "platform/file_names.h"
 #include "platform/own_file.h"
@@ -290,9 +290,9 @@ void StartDownload() {
   if (door.TransferLog.Claim(folder + platform::Own_File_Name(queue::TransferLogPrefix, node,
                                                                queue::TransferLogSuffix)) == 0) {
     logPath = door.TransferLog.Path();
-    setenv(queue::TransferLogVariable, logPath.c_str(), 1);
+    platform::Set_Environment(queue::TransferLogVariable, logPath);
   } else {
-    unsetenv(queue::TransferLogVariable);
+    platform::Unset_Environment(queue::TransferLogVariable);
   }
 
   const int screen = doorkit::SaveScreenArea(1, 1, 80, 25);
@@ -308,7 +308,7 @@ void StartDownload() {
   if (door.FileList.Remove() != 0) doorkit::Log("GV: Error deleting DSZ file list");
   if (door.TransferLog.Claimed()) ReadTransferLog(logPath, *door.Offers, delivery);
   door.TransferLog.Remove();
-  unsetenv(queue::TransferLogVariable);
+  platform::Unset_Environment(queue::TransferLogVariable);
 
   doorkit::RestoreScreenArea(screen);
   FinishDownload(door, delivery);

@@ -19,6 +19,10 @@ const std::string& Program_Path();
 // The folder part of Program_Path up to and including its last separator.
 std::string Program_Dir();
 
+// The name the program was started by, without its folder (and without ".exe" on Windows),
+// to begin its messages with: "givromgr". Needs no Init_Program_Path.
+std::string Program_Short_Name();
+
 // The current folder, absolute, without a trailing separator but at a root; false when the
 // system cannot tell it.
 bool Current_Folder(std::string& folder);

@@ -102,4 +102,6 @@ void Init_Program_Path(const char* argv0) {
 
 const std::string& Program_Path() { return Stored_Path(); }
 
+std::string Program_Short_Name() { return program_invocation_short_name; }
+
 }  // namespace platform

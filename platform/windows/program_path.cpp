@@ -21,6 +21,23 @@ bool Is_File(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+std::wstring Module_Path() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) {
+      buffer.clear();
+      break;
+    }
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      break;
+    }
+    buffer.resize(buffer.size() * 2);  // cut short: the path did not fit
+  }
+  return buffer;
+}
+
 }  // namespace
 
 bool Current_Folder(std::string& folder) {
@@ -85,23 +102,16 @@ std::string Find_On_Path(std::string_view name) {
   return {};
 }
 
-void Init_Program_Path(const char* /*argv0*/) {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) {
-      buffer.clear();
-      break;
-    }
-    if (n < buffer.size()) {
-      buffer.resize(n);
-      break;
-    }
-    buffer.resize(buffer.size() * 2);  // cut short: the path did not fit
-  }
-  Stored_Path() = Utf8_Path(buffer);
-}
+void Init_Program_Path(const char* /*argv0*/) { Stored_Path() = Utf8_Path(Module_Path()); }
 
 const std::string& Program_Path() { return Stored_Path(); }
+
+std::string Program_Short_Name() {
+  const std::string path = Utf8_Path(Module_Path());
+  std::string name = path.substr(Folder_Part(path).size());
+  if (name.size() > 4 && Same_Name_Ignoring_Case(std::string_view(name).substr(name.size() - 4), ".exe"))
+    name.resize(name.size() - 4);
+  return name;
+}
 
 }  // namespace platform

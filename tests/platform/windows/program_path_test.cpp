@@ -19,6 +19,7 @@ TEST(ProgramPathTest, IsWhereTheSystemStartedTheProgramFrom) {
   ASSERT_TRUE(Is_Absolute(path)) << path;
   EXPECT_TRUE(path.ends_with("\\platform_tests.exe")) << path;
   EXPECT_EQ(Program_Dir(), path.substr(0, path.rfind('\\') + 1));
+  EXPECT_EQ(Program_Short_Name(), "platform_tests");
 }
 
 TEST(ProgramPathTest, AbsolutePathReadsPathsAsTheSystemDoes) {
