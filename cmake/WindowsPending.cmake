@@ -38,9 +38,6 @@ set(GIVRO_WINDOWS_PENDING
   platform/program_path.cpp
   platform/record_file.cpp
   platform/shared_folder.cpp
-  platform/terminal_device.cpp
-  platform/terminal_info.cpp
-  platform/terminal_restore.cpp
   queue/queue_lock.cpp
   queue/queue_rewrite.cpp
   tools/dsz/file_list.cpp
@@ -79,7 +76,6 @@ set(GIVRO_WINDOWS_PENDING
   tests/platform/program_path_test.cpp
   tests/platform/record_blocks_test.cpp
   tests/platform/record_file_test.cpp
-  tests/platform/terminal_device_test.cpp
   tests/platform/text_file_test.cpp
   tests/queue/queue_lock_test.cpp
   tests/queue/queue_rewrite_test.cpp

@@ -15,7 +15,9 @@
 
 #include "platform/pc_colors.h"
 #include "platform/terminal_info.h"
+#include "platform/terminal_keys.h"
 #include "platform/terminal_restore.h"
+#include "platform/terminal_writer.h"
 
 namespace platform {
 namespace {
@@ -23,13 +25,52 @@ namespace {
 // Mouse reporting: press and release (1000), every motion (1003), in SGR form (1006).
 constexpr std::string_view MouseOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view MouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
-// The BIOS buffer held 15 keys; this only keeps a program that stops reading from
-// growing without end.
-constexpr std::size_t KeyBufferLimit = 1024;
 // A resize that brought no signal (a lost SIGWINCH) is still noticed this often.
 constexpr int SizeCheckMs = 500;
 
-TerminalDevice* OpenDevice = nullptr;
+// The terminal on /dev/tty (or the one Options.Path names), driven by its terminfo
+// description.
+class TtyDevice final : public TerminalDevice {
+ public:
+  TtyDevice(int fd, const TerminalOptions& options, TerminalStrings strings);
+  ~TtyDevice() override;
+
+  void Close() override;
+  void Show(const TextPage& page) override;
+  bool Poll_Input(int timeoutMs) override;
+  bool Has_Colors() const override { return Writer_.Has_Colors(); }
+  void Beep() override;
+  void Delay(int milliseconds) override;
+  bool Mouse_Reset() override;
+
+ private:
+  friend std::unique_ptr<TerminalDevice> TerminalDevice::Open(const TerminalOptions&, std::string&);
+
+  void Show_Too_Small_Note();
+  void Read_Size();
+  void Draw();
+  void Wait_For_Size();
+  // Takes in input for up to timeoutMs; with untilInput it returns once some came in.
+  void Take_In(int timeoutMs, bool untilInput);
+  bool Read_Available();
+  void Apply(const TerminalInput& input);
+  void Handle_Signals();
+  void Terminate(int signal);
+  void Send(const std::string& bytes);
+  void Lost();
+
+  int Fd_;
+  TerminalWriter Writer_;
+  TerminalKeyDecoder Decoder_;
+  bool MessageShown_ = false;
+  bool MouseCapable_ = false;
+  bool MouseOn_ = false;
+  bool Lost_ = false;
+  bool HangupTold_ = false;
+  std::string Bell_;
+};
+
+TtyDevice* OpenDevice = nullptr;
 
 long Now_Ms() {
   using namespace std::chrono;
@@ -114,7 +155,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(const TerminalOptions& opti
     return nullptr;
   }
 
-  std::unique_ptr<TerminalDevice> device(new TerminalDevice(fd, options, Read_Strings()));
+  std::unique_ptr<TtyDevice> device(new TtyDevice(fd, options, Read_Strings()));
   if (!terminal_restore::Begin(fd, error) || !terminal_restore::Enter_Raw_Mode(error)) {
     error = "The terminal could not be set up: " + error + ".";
     terminal_restore::Restore();
@@ -151,12 +192,12 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(const TerminalOptions& opti
   return device;
 }
 
-TerminalDevice::TerminalDevice(int fd, const TerminalOptions& options, TerminalStrings strings)
-    : Fd_(fd), Options_(options), Writer_(std::move(strings)), Last_(options.Rows) {}
+TtyDevice::TtyDevice(int fd, const TerminalOptions& options, TerminalStrings strings)
+    : TerminalDevice(options), Fd_(fd), Writer_(std::move(strings)) {}
 
-TerminalDevice::~TerminalDevice() { Close(); }
+TtyDevice::~TtyDevice() { Close(); }
 
-void TerminalDevice::Close() {
+void TtyDevice::Close() {
   if (Fd_ < 0) return;
   terminal_restore::Restore();
   terminal_restore::Uninstall_Signals();
@@ -166,7 +207,7 @@ void TerminalDevice::Close() {
   if (OpenDevice == this) OpenDevice = nullptr;
 }
 
-void TerminalDevice::Read_Size() {
+void TtyDevice::Read_Size() {
   winsize size{};
   if (ioctl(Fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     Columns_ = size.ws_col;
@@ -180,19 +221,7 @@ void TerminalDevice::Read_Size() {
   MessageShown_ = false;
 }
 
-int TerminalDevice::Needed_Rows() const {
-  return std::max(Options_.Rows, Last_.Rows()) - (Options_.SpareRow != 0 ? 1 : 0);
-}
-
-bool TerminalDevice::Large_Enough() const { return Columns_ >= PageColumns && Rows_ >= Needed_Rows(); }
-
-std::string TerminalDevice::Too_Small_Note() const {
-  return Options_.Name + " needs a terminal of at least " + std::to_string(PageColumns) + "x" +
-         std::to_string(Needed_Rows()) + ".\nThis one is " + std::to_string(Columns_) + "x" + std::to_string(Rows_) +
-         ".\nMake the window larger, or press Ctrl-C or Esc to end.";
-}
-
-void TerminalDevice::Show_Too_Small_Note() {
+void TtyDevice::Show_Too_Small_Note() {
   if (MessageShown_) return;
   std::string out;
   Writer_.Draw_Message(Too_Small_Note(), out);
@@ -200,7 +229,7 @@ void TerminalDevice::Show_Too_Small_Note() {
   MessageShown_ = true;
 }
 
-void TerminalDevice::Send(const std::string& bytes) {
+void TtyDevice::Send(const std::string& bytes) {
   std::size_t done = 0;
   while (!Lost_ && done < bytes.size()) {
     ssize_t written = write(Fd_, bytes.data() + done, bytes.size() - done);
@@ -215,9 +244,9 @@ void TerminalDevice::Send(const std::string& bytes) {
 
 // The terminal went away (its window closed): nothing more is sent or read, and the
 // program is told as by a hangup, once.
-void TerminalDevice::Lost() { Lost_ = true; }
+void TtyDevice::Lost() { Lost_ = true; }
 
-void TerminalDevice::Show(const TextPage& page) {
+void TtyDevice::Show(const TextPage& page) {
   if (Fd_ < 0) return;
   Last_ = page;
   HavePage_ = true;
@@ -225,7 +254,7 @@ void TerminalDevice::Show(const TextPage& page) {
   Draw();
 }
 
-void TerminalDevice::Draw() {
+void TtyDevice::Draw() {
   if (!Large_Enough()) {
     Show_Too_Small_Note();
     Wait_For_Size();
@@ -239,7 +268,7 @@ void TerminalDevice::Draw() {
 
 // Keys typed while the page cannot be seen are not acted on, but for Ctrl-C and Esc: they
 // end the program as SIGINT does, so a sysop who cannot make the window larger can leave.
-void TerminalDevice::Wait_For_Size() {
+void TtyDevice::Wait_For_Size() {
   while (Fd_ >= 0 && !Lost_ && !Large_Enough()) {
     pollfd fds[2] = {{Fd_, POLLIN, 0}, {terminal_restore::Wake_Fd(), POLLIN, 0}};
     poll(fds, fds[1].fd >= 0 ? 2 : 1, SizeCheckMs);
@@ -259,7 +288,7 @@ void TerminalDevice::Wait_For_Size() {
   }
 }
 
-void TerminalDevice::Handle_Signals() {
+void TtyDevice::Handle_Signals() {
   int signal = terminal_restore::Take_Signal();
   if (signal == 0 && Lost_ && !HangupTold_) signal = SIGHUP;
   if (signal != 0) Terminate(signal);
@@ -269,7 +298,7 @@ void TerminalDevice::Handle_Signals() {
   }
 }
 
-void TerminalDevice::Terminate(int signal) {
+void TtyDevice::Terminate(int signal) {
   if (signal == SIGHUP) HangupTold_ = true;
   if (OnTermination_) {
     OnTermination_(signal);
@@ -279,7 +308,7 @@ void TerminalDevice::Terminate(int signal) {
   std::exit(128 + signal);
 }
 
-bool TerminalDevice::Read_Available() {
+bool TtyDevice::Read_Available() {
   bool any = false;
   char buffer[512];
   while (Fd_ >= 0 && !Lost_) {
@@ -309,12 +338,10 @@ bool TerminalDevice::Read_Available() {
   return any;
 }
 
-void TerminalDevice::Apply(const TerminalInput& input) {
+void TtyDevice::Apply(const TerminalInput& input) {
   using Kind = TerminalInput::Kind;
   switch (input.What) {
-    case Kind::Key:
-      if (Keys_.size() < KeyBufferLimit) Keys_.push_back(input.Key);
-      break;
+    case Kind::Key: Buffer_Key(input.Key); break;
     case Kind::MouseDown: Mouse_.Button_Down(input.Button); break;
     case Kind::MouseUp:
       if (input.Button < 0) {
@@ -331,7 +358,7 @@ void TerminalDevice::Apply(const TerminalInput& input) {
   }
 }
 
-void TerminalDevice::Take_In(int timeoutMs, bool untilInput) {
+void TtyDevice::Take_In(int timeoutMs, bool untilInput) {
   long deadline = Now_Ms() + std::max(timeoutMs, 0);
   for (;;) {
     Handle_Signals();
@@ -348,25 +375,18 @@ void TerminalDevice::Take_In(int timeoutMs, bool untilInput) {
   }
 }
 
-bool TerminalDevice::Poll_Input(int timeoutMs) {
+bool TtyDevice::Poll_Input(int timeoutMs) {
   Take_In(timeoutMs, true);
   return !Keys_.empty();
 }
 
-BiosKey TerminalDevice::Take_Key() {
-  if (Keys_.empty()) return {};
-  BiosKey key = Keys_.front();
-  Keys_.pop_front();
-  return key;
-}
-
-void TerminalDevice::Beep() {
+void TtyDevice::Beep() {
   if (Fd_ >= 0) Send(Bell_);
 }
 
-void TerminalDevice::Delay(int milliseconds) { Take_In(milliseconds, false); }
+void TtyDevice::Delay(int milliseconds) { Take_In(milliseconds, false); }
 
-bool TerminalDevice::Mouse_Reset() {
+bool TtyDevice::Mouse_Reset() {
   if (MouseCapable_ && !MouseOn_ && Fd_ >= 0) {
     terminal_restore::Change(MouseOn, MouseOff);
     MouseOn_ = true;
