@@ -1,45 +1,6 @@
 # Sources that have no Windows side yet: the Windows build leaves them out, and with them
 # the programs and test programs that need them. Each line goes once its file builds there.
 set(GIVRO_WINDOWS_PENDING
-  door/door_main.cpp
-  door/door_state.cpp
-  door/download.cpp
-  door/file_grid.cpp
-  door/file_info.cpp
-  door/givro.cpp
-  door/logon_notice.cpp
-  door/menu_bar.cpp
-  door/offer_table.cpp
-  door/terminal/key_reader.cpp
-  door/terminal/markup_driver.cpp
-  doorkit/case_mapping.cpp
-  doorkit/connection.cpp
-  doorkit/display_file.cpp
-  doorkit/drop_files.cpp
-  doorkit/exit_path.cpp
-  doorkit/host_connection.cpp
-  doorkit/hot_keys.cpp
-  doorkit/local_terminal.cpp
-  doorkit/run_program.cpp
-  doorkit/screen_areas.cpp
-  doorkit/screen_operations.cpp
-  doorkit/startup.cpp
-  doorkit/system_log.cpp
-  doorkit/watches.cpp
-  manager/manager_state.cpp
-  platform/child_process.cpp
-  platform/descriptor.cpp
-  platform/dir_search.cpp
-  platform/fatal_stop.cpp
-  platform/file_failure.cpp
-  platform/file_faults.cpp
-  platform/file_names.cpp
-  platform/own_file.cpp
-  platform/program_path.cpp
-  platform/record_file.cpp
-  platform/shared_folder.cpp
-  queue/queue_lock.cpp
-  queue/queue_rewrite.cpp
   tools/dsz/file_list.cpp
   tools/dsz/logged_send.cpp
   tools/dsz/main.cpp
@@ -49,19 +10,13 @@ set(GIVRO_WINDOWS_PENDING
   tools/dsz/stdio_line.cpp
   tools/dsz/sz_send.cpp
   tools/dsz/telnet_pump.cpp
-  ui/save_stack.cpp
   tests/door/door_main_test.cpp
   tests/door/download_test.cpp
   tests/door/file_grid_test.cpp
   tests/door/offer_table_test.cpp
   tests/door/terminal/key_reader_test.cpp
   tests/door/terminal/markup_driver_test.cpp
-  tests/doorkit/case_mapping_test.cpp
-  tests/doorkit/connection_test.cpp
-  tests/doorkit/display_file_test.cpp
-  tests/doorkit/drop_files_test.cpp
   tests/doorkit/screen_areas_test.cpp
-  tests/doorkit/system_log_test.cpp
   tests/manager/add_files_test.cpp
   tests/manager/command_line_test.cpp
   tests/manager/configure_test.cpp
@@ -70,15 +25,6 @@ set(GIVRO_WINDOWS_PENDING
   tests/manager/planted_names_test.cpp
   tests/manager/remove_files_test.cpp
   tests/manager/startup_quit_test.cpp
-  tests/platform/child_process_test.cpp
-  tests/platform/dir_search_test.cpp
-  tests/platform/own_file_test.cpp
-  tests/platform/program_path_test.cpp
-  tests/platform/record_blocks_test.cpp
-  tests/platform/record_file_test.cpp
-  tests/platform/text_file_test.cpp
-  tests/queue/queue_lock_test.cpp
-  tests/queue/queue_rewrite_test.cpp
   tests/tools/dsz_file_list_test.cpp
   tests/tools/dsz_stdio_line_test.cpp
   tests/ui/boxes_test.cpp
@@ -96,7 +42,7 @@ set(GIVRO_WINDOWS_PENDING
 )
 
 # Programs that cannot link on Windows yet.
-set(GIVRO_WINDOWS_PENDING_TARGETS givro givromgr dsz givro_demo)
+set(GIVRO_WINDOWS_PENDING_TARGETS givro dsz givro_demo)
 
 # Leaves the pending sources out of every target below Dir, and the pending programs and
 # the test programs that lost a source out of the default build.

@@ -9,6 +9,7 @@
 #include "doorkit/doorkit.h"
 #include "platform/cp437.h"
 #include "platform/fatal_stop.h"
+#include "platform/file_names.h"
 #include "queue/queue_rewrite.h"
 
 namespace door {
@@ -39,7 +40,7 @@ queue::ColorPair OwnColour(const OfferSlot& slot) {
 }  // namespace
 
 std::string ShortName(std::string_view path) {
-  const auto slash = path.find_last_of('/');
+  const auto slash = path.find_last_of(platform::Path_Separators());
   std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
   if (name.size() < 12) name.append(12 - name.size(), ' ');
   return name;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "doorkit/connection.h"
+
 namespace doorkit {
 
 // "127.0.0.1:5000", "[::1]:5000", "::1:5000", "bbs.example.org:5000": the host is what
@@ -18,7 +20,7 @@ bool TakeConnectOption(int& argc, char** argv, std::string& address);
 
 // A connected, blocking socket to Address, or -1 with the reason in Error. Each address
 // the name has is tried in turn, for ConnectWaitMs at most.
-int ConnectToHost(const std::string& address, std::string& error);
+LineHandle ConnectToHost(const std::string& address, std::string& error);
 constexpr int ConnectWaitMs = 10000;
 
 }  // namespace doorkit

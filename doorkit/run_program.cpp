@@ -1,7 +1,4 @@
 // Running a program (the transfer protocol) on the caller's line.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -41,17 +38,15 @@ platform::ChildResult RunProgram(const std::vector<std::string>& words) {
   }
 
   platform::ChildIo io;
-  if (kit.Line.IsOpen() && kit.Line.OwnsDescriptor()) io.StdIn = io.StdOut = kit.Line.ReadFd();
+  kit.Line.HandTo(io);
   // The child's complaints must not reach the caller's line.
-  const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  io.StdErr = devNull;
+  io.StdErr = platform::ChildIo::Discard;
   // The host's hang-up signals come to the door alone; the transfer must end with them, or
   // the host's SIGKILL comes first and the exit path never runs.
   int passedOn = 0;
   io.WhileWaiting = [&passedOn](int pid) { PassHangupOn(pid, passedOn); };
   const std::vector<std::string> parameters(words.begin() + 1, words.end());
   const platform::ChildResult result = platform::Run_Program(words.front(), parameters, io, true);
-  if (devNull >= 0) close(devNull);
 
   if (reopen) {
     std::string error;

@@ -1,6 +1,3 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,22 +5,11 @@
 #include "doorkit/drop_files.h"
 #include "doorkit/host_connection.h"
 #include "doorkit/kit_state.h"
+#include "platform/environment.h"
 #include "platform/program_path.h"
 
 namespace doorkit {
 namespace {
-
-// An inherited line counts only when it is open here and is a socket or a terminal.
-bool IsInheritedLine(int fd) {
-  struct stat st {};
-  if (fd < 3 || fstat(fd, &st) != 0) return false;
-  return S_ISSOCK(st.st_mode) || isatty(fd);
-}
-
-bool IsSocket(int fd) {
-  struct stat st {};
-  return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
-}
 
 int IdleSecondsFrom(const char* setting) {
   if (setting == nullptr || *setting == '\0') return 300;
@@ -31,15 +17,6 @@ int IdleSecondsFrom(const char* setting) {
   const long value = std::strtol(setting, &end, 10);
   if (*end != '\0' || value < 0) return 300;
   return value > 86400 ? 86400 : static_cast<int>(value);
-}
-
-bool SameOpenFile(int a, int b) {
-  struct stat first {}, second {};
-  if (a < 0 || b < 0 || fstat(a, &first) != 0 || fstat(b, &second) != 0) return false;
-  if (first.st_dev == second.st_dev && first.st_ino == second.st_ino) return true;
-  // Two opens of one terminal are different inodes only on odd file systems; the device
-  // number still tells.
-  return S_ISCHR(first.st_mode) && S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev;
 }
 
 [[noreturn]] void StartupFailed(const std::string& reason) {
@@ -95,14 +72,14 @@ void Startup(int argc, char** argv, const StartupOptions& options) {
   InstallConnectionSignals();
   if (!kit.HostAddress.empty()) {
     std::string why;
-    const int fd = ConnectToHost(kit.HostAddress, why);
-    if (fd < 0) {
+    const LineHandle socket = ConnectToHost(kit.HostAddress, why);
+    if (socket == -1) {
       const std::string failure = "connect to " + kit.HostAddress + " (--connect): " + why;
       Log("Cannot " + failure);
       StartupFailed("givro: cannot " + failure);
     }
     // Such a host bridges the caller's line itself, telnet included.
-    kit.Line.OpenDescriptor(fd);
+    kit.Line.OpenConnected(socket);
   } else if (kit.Local) {
     kit.Device = options.LocalTerminal ? InjectedLocalDevice() : nullptr;
     if (kit.Device == nullptr && options.LocalTerminal) {
@@ -111,9 +88,9 @@ void Startup(int argc, char** argv, const StartupOptions& options) {
       kit.Device = kit.OwnDevice.get();
       if (kit.Device == nullptr) StartupFailed("givro: " + error);
     }
-  } else if ((drop.Data->CommType == 1 || drop.Data->CommType == 2) && IsInheritedLine(drop.Data->Descriptor)) {
-    kit.Line.OpenDescriptor(drop.Data->Descriptor);
-    rawSocket = drop.Data->CommType == 2 && IsSocket(drop.Data->Descriptor);
+  } else if ((drop.Data->CommType == 1 || drop.Data->CommType == 2) &&
+             kit.Line.OpenInherited(drop.Data->CommType, drop.Data->Descriptor)) {
+    rawSocket = drop.Data->CommType == 2 && kit.Line.IsSocket();
   } else {
     kit.Line.OpenStandardIo();
   }
@@ -121,12 +98,11 @@ void Startup(int argc, char** argv, const StartupOptions& options) {
                                     (telnetSetting == TelnetSetting::Auto && rawSocket)));
   // The driver sends on the same line, so it speaks what the door speaks there.
   if (kit.Line.SpeaksTelnet()) {
-    setenv("DSZ_TELNET", "1", 1);
+    platform::Set_Environment("DSZ_TELNET", "1");
   } else {
-    unsetenv("DSZ_TELNET");
+    platform::Unset_Environment("DSZ_TELNET");
   }
-  kit.StderrIsCallerLine = !kit.Local && (SameOpenFile(STDERR_FILENO, kit.Line.WriteFd()) ||
-                                          SameOpenFile(STDERR_FILENO, kit.Line.ReadFd()));
+  kit.StderrIsCallerLine = !kit.Local && kit.Line.SharesStandardError();
 
   kit.HotKeys.fill(nullptr);
   kit.HotKeys[72] = AddMinute;

@@ -11,6 +11,7 @@
 #include "doorkit/doorkit.h"
 #include "doorkit/kit_state.h"
 #include "platform/file_names.h"
+#include "platform/local_time.h"
 #include "platform/shared_folder.h"
 
 namespace doorkit {
@@ -41,7 +42,7 @@ std::string LogPath(const char* setting, const std::string& doorDirectory, int n
   const auto upper = path.find("*N"), lower = path.find("*n");
   const auto at = upper < lower ? upper : lower;
   if (at != std::string::npos) path.replace(at, 2, std::to_string(node));
-  if (!path.starts_with('/')) path = platform::With_Separator(doorDirectory) + path;
+  if (!platform::Is_Absolute(path)) path = platform::With_Separator(doorDirectory) + path;
   return path;
 }
 
@@ -53,7 +54,7 @@ LogStyle LogStyleFrom(const char* setting) {
 int AppendLogLine(const std::string& path, std::string_view line) {
   // Made when missing, shared with the folder's group; another user's link is not followed.
   int fd = -1;
-  if (const int opened = platform::Open_Shared_File(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY, fd)) return opened;
+  if (const int opened = platform::Open_Shared_File(path, O_WRONLY | O_APPEND | O_CREAT, fd)) return opened;
   int error = 0;
   std::size_t done = 0;
   while (done < line.size()) {
@@ -78,7 +79,7 @@ bool Log(std::string_view text) {
   const int node = Kit().Caller.Node;
   const std::time_t now = std::time(nullptr);
   std::tm when{};
-  localtime_r(&now, &when);
+  platform::Local_Time(now, when);
   const std::string path = CurrentLogPath();
   const int error = AppendLogLine(path, FormatLogLine(text, when, node, LogStyleFrom(std::getenv("GIVRO_LOGSTYLE"))));
   if (error == 0) return true;

@@ -1,7 +1,5 @@
 // The carrier, time-left and inactivity watch, and the operations that run it: the caller's
 // bytes in and out, and waiting.
-#include <time.h>
-
 #include <algorithm>
 
 #include "doorkit/doorkit.h"
@@ -111,8 +109,7 @@ void Wait(int milliseconds) {
       kit.Line.TakeIn(static_cast<int>(std::min<long long>(left, SliceMs)));
     } else {
       kit.Line.TakeIn(0);
-      struct timespec pause {0, static_cast<long>(std::min<long long>(left, SliceMs)) * 1000000L};
-      nanosleep(&pause, nullptr);
+      kit.Line.Pause(static_cast<int>(std::min<long long>(left, SliceMs)));
     }
   }
 }

@@ -1,5 +1,5 @@
 // Directory search by folder, wildcard mask and attribute, with the results a DOS search
-// gives (attribute byte, packed date and time, size), over a Linux folder.
+// gives (attribute byte, packed date and time, size), over a folder of this system.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +48,7 @@ struct SearchRequest {
 int Find_All(const std::string& folder, const std::vector<SearchRequest>& requests,
              std::vector<DirSearch>& searches);
 
-// Starts a search of Folder (with or without a trailing '/'; empty is the current folder)
+// Starts a search of Folder (with or without a trailing separator; empty is the current folder)
 // for names matching Mask whose attributes Attr admits. Returns 0 and the first entry,
 // DosNoMoreFiles (18) when nothing matches, or DosPathNotFound (3) when Folder cannot be read.
 int Find_First(const std::string& folder, std::string_view mask, std::uint8_t attr, DirSearch& search,
@@ -67,5 +67,10 @@ bool Attr_Admits(std::uint8_t attr, std::uint8_t entryAttr);
 
 // A modification time in local time, packed as a DOS date and time, years clamped to 1980..2107.
 std::uint32_t Pack_Dos_Time(std::time_t when);
+// The same for a time already broken down into local time.
+std::uint32_t Pack_Dos_Time(const std::tm& local);
+inline constexpr std::uint32_t DosTimeEarliest = (1u << 5 | 1u) << 16;  // 1 Jan 1980 00:00:00
+inline constexpr std::uint32_t DosTimeLatest =                          // 31 Dec 2107 23:59:58
+    (127u << 9 | 12u << 5 | 31u) << 16 | (23u << 11 | 59u << 5 | 29u);
 
 }  // namespace platform

@@ -1,11 +1,11 @@
 #include "platform/fatal_stop.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 #include "platform/file_failure.h"
+#include "platform/program_path.h"
 #include "platform/terminal_restore.h"
 
 namespace platform {
@@ -31,7 +31,7 @@ void Fatal_IO_Stop(int code, std::uint16_t site) {
     // The number alone does not say which file or why; the failed step does.
     const FileFailure& failure = Last_File_Failure();
     if (failure.DosError == code)
-      std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, Describe_File_Failure(failure).c_str());
+      std::fprintf(stderr, "%s: %s\n", Program_Short_Name().c_str(), Describe_File_Failure(failure).c_str());
     std::fflush(stderr);
   }
   std::exit(code);

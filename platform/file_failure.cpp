@@ -50,6 +50,9 @@ void Clear_File_Failure() { Last() = FileFailure{}; }
 std::string File_Failure_Reason(const FileFailure& failure) {
   if (failure.LinkOwner >= 0) return Refused_Link_Text(failure.LinkPath, failure.LinkOwner);
   if (failure.Errno == EMLINK) return Hard_Link_Text(failure.Path);
+  // Windows' own reasons, which no errno text says.
+  if (failure.DosError == DosSharingViolation || failure.DosError == DosLockViolation)
+    return Dos_Error_Text(failure.DosError);
   if (failure.Errno != 0) return std::strerror(failure.Errno);
   switch (failure.DosError) {
     case DosShortRead: return "the file ends before a whole record";

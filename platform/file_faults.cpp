@@ -1,7 +1,6 @@
 #include "platform/file_faults.h"
 
 #include <array>
-#include <csignal>
 #include <vector>
 
 #include <cerrno>
@@ -85,7 +84,7 @@ int Check_Armed_File_Fault(FileStep step, const std::string& path) {
     state.Armed.erase(it);
     FaultCounts.Armed = static_cast<int>(state.Armed.size());
     state.Fired = true;
-    if (error == KillProcess) raise(SIGKILL);
+    if (error == KillProcess) Kill_Process_Outright();
     return Note_File_Failure(step, path, Errno_For(error), error);
   }
   return DosOk;

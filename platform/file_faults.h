@@ -17,9 +17,11 @@ const char* File_Step_Name(FileStep step);
 // (100 for Read, 101 for Write, 2 for Open, 5 otherwise). Earlier faults stay armed.
 void Fail_File_Step(FileStep step, int occurrence = 1, int dosError = 0, std::string pathPart = {});
 
-// As DosError: the process is killed outright (SIGKILL) when the fault fires, before the
-// step acts, as a crash or a host's kill -9 would stop it there.
+// As DosError: the process is killed outright (SIGKILL; on Windows TerminateProcess with
+// exit code 137) when the fault fires, before the step acts, as a crash or a host's kill -9
+// would stop it there.
 inline constexpr int KillProcess = -1;
+[[noreturn]] void Kill_Process_Outright();
 
 // Disarms every fault and zeroes the call counts.
 void Clear_File_Faults();

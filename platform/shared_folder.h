@@ -6,8 +6,6 @@
 // right than the folder's owner has.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,19 +27,23 @@ class FolderRights {
   FolderRights& operator=(const FolderRights&) = delete;
 
  private:
+  // The ids as the system keeps them; unused where a folder has no owner's rights to take.
   bool Switched_ = false;
-  uid_t SavedUid_ = 0;
-  gid_t SavedGid_ = 0;
-  std::vector<gid_t> SavedGroups_;
+  unsigned SavedUid_ = 0;
+  unsigned SavedGid_ = 0;
+  std::vector<unsigned> SavedGroups_;
 };
 
 // A new shared file, as the calls below make one: mode 0664 less the umask's bits for
 // others, the folder's group and, made by root, the folder's owner, so that the sysop and
 // the BBS's user can both use it whoever made it.
 
-// Opens Path with Flags as open(2) takes them, with the rights of Path's folder, following a
+// Opens Path with Flags as open(2) takes them (O_RDONLY, O_WRONLY, O_RDWR, O_CREAT, O_EXCL,
+// O_TRUNC, O_APPEND: all that Windows has too), with the rights of Path's folder, following a
 // symbolic link only when it is trusted, and never waiting (O_NONBLOCK stays set, so that a
-// FIFO under the name is neither waited on at the open nor at a read or write). With
+// FIFO under the name is neither waited on at the open nor at a read or write; a terminal
+// never becomes the controlling one). On Windows a device name (NUL, CON, COM1...) or
+// anything else that is no disk file is refused: ENODEV. With
 // O_CREAT a missing file is made as a new shared file. 0 or an errno value; a link that is
 // not followed gives ELOOP (Note_Shared_File_Failure and Shared_File_Error_Text then name
 // its owner); a file with more than one name (a hard link) is not opened for writing:

@@ -1,13 +1,13 @@
 #include "queue/queue_lock.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <thread>
 
+#include "platform/file_lock.h"
 #include "platform/file_names.h"
 #include "platform/shared_folder.h"
 
@@ -16,11 +16,7 @@ namespace {
 
 constexpr int RetryMs = 20;
 
-void Sleep_Ms(int milliseconds) {
-  struct timespec pause {0, static_cast<long>(milliseconds) * 1000000L};
-  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-  }
-}
+void Sleep_Ms(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 // A new lock file is shared with the folder's group, so that the sysop and the BBS's own
 // user can both take the lock. 0 or an errno value.
@@ -43,25 +39,22 @@ LockOutcome QueueLock::Acquire(const std::string& folder, LockKind kind, std::ch
     Reason_ = platform::Shared_File_Error_Text(error);
     return LockOutcome::Failed;
   }
-  struct flock lock {};
-  lock.l_type = kind == LockKind::Shared ? F_RDLCK : F_WRLCK;
-  lock.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however it grows
-
   const auto until = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    if (fcntl(fd, F_SETLK, &lock) == 0) {
+    const int error = platform::Try_Lock_Whole_File(fd, kind == LockKind::Exclusive);
+    if (error == 0) {
       Fd_ = fd;
       Error_ = 0;
       return LockOutcome::Held;
     }
-    if (errno != EACCES && errno != EAGAIN && errno != EINTR) {
-      Error_ = errno;
-      Reason_ = std::strerror(errno);
-      close(fd);
+    if (error != EAGAIN) {
+      Error_ = error;
+      Reason_ = std::strerror(error);
+      platform::Close_Locked_File(fd);
       return LockOutcome::Failed;
     }
     if (std::chrono::steady_clock::now() >= until) {
-      close(fd);
+      platform::Close_Locked_File(fd);
       return LockOutcome::Busy;
     }
     if (pause) {
@@ -74,8 +67,7 @@ LockOutcome QueueLock::Acquire(const std::string& folder, LockKind kind, std::ch
 
 void QueueLock::Release() {
   if (Fd_ < 0) return;
-  // Closing the descriptor ends the lock.
-  close(Fd_);
+  platform::Close_Locked_File(Fd_);
   Fd_ = -1;
 }
 

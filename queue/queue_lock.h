@@ -2,7 +2,8 @@
 // whole of GIVRO.LCK in the same folder while it does; whoever reads a list out of it holds
 // a shared one. Record locks also reach the other machines of a folder shared over the
 // network. The lock file is created when missing, writable by the folder's group; a lock
-// file that is a link another user made is not followed.
+// file that is a link another user made is not followed. On Windows the lock is a LockFileEx
+// range that meets the same fcntl lock (platform/file_lock.h).
 #pragma once
 
 #include <chrono>

@@ -1,15 +1,11 @@
 #include "ui/save_stack.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 
 #include "console/video.h"
 #include "platform/fatal_stop.h"
 #include "platform/free_memory.h"
+#include "platform/private_folder.h"
 #include "platform/record_file.h"
 #include "ui/boxes.h"
 #include "ui/framework.h"
@@ -43,27 +39,13 @@ std::size_t Page_Cells() {
   return std::min(SaveCells, static_cast<std::size_t>(page.Rows()) * platform::PageColumns);
 }
 
-bool Folder_Writable(const std::string& folder) { return access(folder.c_str(), W_OK | X_OK) == 0; }
-
 }  // namespace
 
-// Anything already at the name that is not our own real folder could let another user read
-// or replace the saved screens, so it is not used.
-std::string Private_Save_Folder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string folder = base != nullptr && *base != '\0' ? base : "/tmp";
-  folder = Add_Backslash(folder) + "givromgr-" + std::to_string(getuid());
-  if (mkdir(folder.c_str(), 0700) != 0) {
-    if (errno != EEXIST) return {};
-    struct stat st {};
-    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return {};
-  }
-  return folder + "/";
-}
+std::string Private_Save_Folder() { return platform::Private_Temp_Folder("givromgr"); }
 
 std::string Save_File_Name(int slot) {
   std::string folder = Program_Dir();
-  if (!Folder_Writable(folder)) folder = Private_Save_Folder();
+  if (!platform::Folder_Writable(folder)) folder = Private_Save_Folder();
   if (folder.empty()) return {};
   return folder + "SAV" + Num_Str(slot) + ".TMP";
 }

@@ -39,13 +39,12 @@ void Push_Screen();
 // Restores the page of the last slot and frees the slot; nothing with an empty stack.
 void Pop_Screen();
 
-// Where slot K's file goes: the program folder when it is writable, otherwise
-// $TMPDIR/givromgr-<uid>/ (TMPDIR defaults to /tmp; made with mode 0700, and refused when
-// it is there but is not a folder of this user's own), then "SAV" K ".TMP". "" when
-// neither folder can be used.
+// Where slot K's file goes: the program folder when it is writable, otherwise the private
+// folder below, then "SAV" K ".TMP". "" when neither folder can be used.
 std::string Save_File_Name(int slot);
-// The folder of screen files when the program folder is read-only, with a trailing '/', made
-// when missing; "" when it cannot be used.
+// The folder of screen files when the program folder is read-only: platform's private
+// temporary folder of "givromgr" ($TMPDIR/givromgr-<uid>/ on POSIX), with a trailing
+// separator, made when missing; "" when it cannot be used.
 std::string Private_Save_Folder();
 
 // Empties the stack (releasing memory slots; files stay on disk); for start-up and tests.

@@ -1,6 +1,7 @@
 #include "ui/screen.h"
 
 #include "console/video.h"
+#include "platform/file_names.h"
 #include "platform/program_path.h"
 #include "platform/text_page.h"
 
@@ -140,7 +141,7 @@ std::string Num_Str(long n) { return std::to_string(n); }
 
 std::string Add_Backslash(std::string_view path) {
   std::string result(path);
-  if (result.empty() || result.back() != '/') result += '/';
+  if (result.empty() || !platform::Is_Separator(result.back())) result += platform::Path_Separator();
   return result;
 }
 

@@ -53,9 +53,9 @@ void Show_Cursor();
 
 std::string Pad_Right(std::string_view s, std::size_t width);
 std::string Num_Str(long n);
-// Path with a '/' appended unless it already ends in one.
+// Path with a separator ('/', '\' on Windows) appended unless it already ends in one.
 std::string Add_Backslash(std::string_view path);
-// The folder of the running program, absolute, ending in '/'.
+// The folder of the running program, absolute, ending in a separator.
 std::string Program_Dir();
 
 // The current colour, the remembered cursor shape and the hint colours back to their start

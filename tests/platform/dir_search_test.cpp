@@ -1,144 +1,21 @@
 #include "platform/dir_search.h"
 
-#include "platform/dos_error.h"
-#include "tests/support/temp_folder.h"
-#include "tests/support/test_files.h"
-
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "tests/platform/dir_search_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace platform {
 namespace {
 
 using test_support::Local_Time;
-
-std::vector<DirEntry> List(const std::string& folder, std::string_view mask, std::uint8_t attr,
-                           SearchKeep keep = SearchKeep::Admitted) {
-  std::vector<DirEntry> all;
-  DirSearch search;
-  DirEntry entry;
-  for (int rc = Find_First(folder, mask, attr, search, entry, keep); rc == DosOk;
-       rc = Find_Next(search, entry))
-    all.push_back(entry);
-  return all;
-}
-
-std::vector<std::string> Names(const std::vector<DirEntry>& entries) {
-  std::vector<std::string> names;
-  for (const auto& e : entries) names.push_back(e.Name);
-  return names;
-}
-
-const DirEntry* Find(const std::vector<DirEntry>& entries, std::string_view name) {
-  for (const auto& e : entries)
-    if (e.Name == name) return &e;
-  return nullptr;
-}
-
-class DirSearchTest : public ::testing::Test {
- protected:
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  void Make_File(const std::string& name, const std::string& text = "x") const {
-    std::ofstream(Path(name)) << text;
-  }
-  void Make_Dir(const std::string& name) const { ASSERT_EQ(mkdir(Path(name).c_str(), 0755), 0); }
-
-  test_support::TempFolder folder_;
-  std::string dir_ = folder_.Path().substr(0, folder_.Path().size() - 1);
-};
-
-TEST_F(DirSearchTest, AttributeByteFollowsTheKindOfEntry) {
-  Make_Dir("sub");
-  Make_Dir("locked");
-  chmod(Path("locked").c_str(), 0555);
-  Make_Dir(".config");
-  Make_File("plain.txt", "hello");
-  Make_File("ro.txt");
-  chmod(Path("ro.txt").c_str(), 0444);
-  Make_File(".bashrc");
-  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0644), 0);
-  ASSERT_EQ(symlink("plain.txt", Path("link").c_str()), 0);
-  ASSERT_EQ(symlink("sub", Path("dirlink").c_str()), 0);
-  ASSERT_EQ(symlink("nowhere", Path("broken").c_str()), 0);
-
-  const auto all = List(dir_, "*", 0x37);
-  const struct {
-    const char* name;
-    std::uint8_t attr;
-  } table[] = {
-      {"..", 0x10},       {"sub", 0x10},   {"locked", 0x10}, {".config", 0x12},
-      {"plain.txt", 0x20}, {"ro.txt", 0x21}, {".bashrc", 0x22}, {"pipe", 0x04},
-      {"link", 0x20},     {"dirlink", 0x10},
-  };
-  for (const auto& row : table) {
-    const DirEntry* e = Find(all, row.name);
-    ASSERT_NE(e, nullptr) << row.name;
-    EXPECT_EQ(e->Attr, row.attr) << row.name;
-  }
-  EXPECT_EQ(Find(all, "broken"), nullptr);
-  EXPECT_EQ(Find(all, "."), nullptr);
-  EXPECT_EQ(Find(all, "link")->Size, 5u);  // the target's size, not the link's
-  EXPECT_EQ(Find(all, "dirlink")->Size, 0u);
-  EXPECT_EQ(Find(all, "sub")->Size, 0u);
-}
-
-TEST_F(DirSearchTest, ParentComesFirstThenNamesInByteOrder) {
-  for (const char* name : {"b.txt", "B.TXT", "a", "_x", "Zed"}) Make_File(name);
-  Make_Dir("dir");
-  EXPECT_EQ(Names(List(dir_, "*.*", 0x37)),
-            (std::vector<std::string>{"..", "B.TXT", "Zed", "_x", "a", "b.txt", "dir"}));
-
-  struct stat parent {};
-  ASSERT_EQ(stat((dir_ + "/..").c_str(), &parent), 0);
-  const DirEntry up = List(dir_, "*.*", 0x10).front();
-  EXPECT_EQ(up.Name, "..");
-  EXPECT_EQ(up.Attr, 0x10);
-  EXPECT_EQ(up.Size, 0u);
-  EXPECT_EQ(up.Time, Pack_Dos_Time(parent.st_mtime));
-}
-
-TEST_F(DirSearchTest, RootHasNoParentEntry) {
-  const auto all = List("/", "*", 0x37);
-  ASSERT_FALSE(all.empty());
-  EXPECT_EQ(Find(all, ".."), nullptr);
-  EXPECT_EQ(Find(all, "."), nullptr);
-}
-
-// The folder pass also brings plain files; the picker keeps only entries of exactly 10h.
-TEST_F(DirSearchTest, PickerPassesAdmitByTheDosRule) {
-  Make_Dir("sub");
-  Make_File("welcome.ans");
-  Make_File("logo.ANS");
-  Make_File("notes.txt");
-  Make_File(".hidden.ans");
-  EXPECT_EQ(Names(List(dir_, "*.*", 0x10)),
-            (std::vector<std::string>{"..", "logo.ANS", "notes.txt", "sub", "welcome.ans"}));
-  EXPECT_EQ(Names(List(dir_, "*.ANS", 0x21)),
-            (std::vector<std::string>{"logo.ANS", "welcome.ans"}));
-}
-
-// Only entries of exactly 10h, whatever the listing says of their kind: links are followed.
-TEST_F(DirSearchTest, PlainFoldersOnly) {
-  Make_Dir("sub");
-  Make_Dir(".config");
-  Make_File("notes.txt");
-  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0644), 0);
-  ASSERT_EQ(symlink("sub", Path("dirlink").c_str()), 0);
-  ASSERT_EQ(symlink("notes.txt", Path("filelink").c_str()), 0);
-  EXPECT_EQ(Names(List(dir_, "*.*", 0x10, SearchKeep::PlainFolders)),
-            (std::vector<std::string>{"..", "dirlink", "sub"}));
-  EXPECT_EQ(Names(List(dir_, "s*", 0x37, SearchKeep::PlainFolders)), std::vector<std::string>{"sub"});
-}
 
 TEST_F(DirSearchTest, FolderForms) {
   Make_File("one");
@@ -146,7 +23,7 @@ TEST_F(DirSearchTest, FolderForms) {
 
   // An empty folder is the current one.
   const auto here = std::filesystem::current_path();
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  std::filesystem::current_path(dir_);
   const auto names = Names(List("", "*", 0x21));
   std::filesystem::current_path(here);
   EXPECT_EQ(names, std::vector<std::string>{"one"});
@@ -184,8 +61,9 @@ TEST_F(DirSearchTest, TimeIsTheModificationTimePacked) {
 TEST_F(DirSearchTest, SizeIsSixtyFourBit) {
   const std::uint64_t size = (5ull << 30) + 3;
   Make_File("big.iso", "");
-  if (truncate(Path("big.iso").c_str(), static_cast<off_t>(size)) != 0)
-    GTEST_SKIP() << "this filesystem cannot hold a file over 4 GiB";
+  std::error_code error;
+  std::filesystem::resize_file(Path("big.iso"), size, error);
+  if (error) GTEST_SKIP() << "this filesystem cannot hold a file over 4 GiB";
   const auto all = List(dir_, "*.ISO", 0x21);
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].Size, size);

@@ -1,10 +1,9 @@
 #include "platform/record_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
+#include <filesystem>
 
 #include "platform/dos_error.h"
 #include "platform/fatal_stop.h"
@@ -90,7 +89,7 @@ TEST_F(RecordFileTest, IsNamedByTellsWhenTheNameNoLongerLeadsToTheOpenFile) {
   EXPECT_FALSE(file.Is_Named_By(Folder / "Q.DAT"));  // nothing open
   ASSERT_EQ(file.Open(Folder / "Q.DAT"), 0);
   EXPECT_TRUE(file.Is_Named_By(Folder / "Q.DAT"));
-  ASSERT_EQ(link((Folder / "Q.DAT").c_str(), (Folder / "LINK").c_str()), 0);
+  std::filesystem::create_hard_link(Folder / "Q.DAT", Folder / "LINK");
   EXPECT_TRUE(file.Is_Named_By(Folder / "LINK"));  // the same file under another name
 
   Write_File(Folder / "NEW", "efgh");
@@ -98,6 +97,33 @@ TEST_F(RecordFileTest, IsNamedByTellsWhenTheNameNoLongerLeadsToTheOpenFile) {
   EXPECT_FALSE(file.Is_Named_By(Folder / "Q.DAT"));
   ASSERT_EQ(Delete_File(Folder / "Q.DAT"), 0);
   EXPECT_FALSE(file.Is_Named_By(Folder / "Q.DAT"));
+}
+
+// A file deleted after it was sent is the one offered: another file put at its name since
+// stays, as a file not there.
+TEST_F(RecordFileTest, DeleteByIdLeavesAnotherFileAtTheName) {
+  Write_File(Folder / "A.ZIP", "offered");
+  const FileId offered = Id_Of_Name(Folder / "A.ZIP");
+  ASSERT_TRUE(offered.Known);
+  EXPECT_FALSE(Id_Of_Name(Folder / "MISSING").Known);
+  Write_File(Folder / "NEW", "someone else's");
+  ASSERT_EQ(Rename_File(Folder / "NEW", Folder / "A.ZIP"), 0);
+  EXPECT_EQ(Delete_File(Folder / "A.ZIP", offered), DosFileNotFound);
+  EXPECT_EQ(Read_File(Folder / "A.ZIP"), "someone else's");
+  EXPECT_EQ(Delete_File(Folder / "A.ZIP", Id_Of_Name(Folder / "A.ZIP")), 0);
+  EXPECT_FALSE(File_Exists(Folder / "A.ZIP"));
+  std::filesystem::create_directory(Folder / "SUB");
+  EXPECT_EQ(Delete_File(Folder / "SUB"), DosAccessDenied) << "a folder is never deleted";
+  EXPECT_EQ(Delete_File(Folder / "SUB", Id_Of_Name(Folder / "SUB")), DosAccessDenied);
+}
+
+TEST_F(RecordFileTest, AFileWithoutWriteBitsMayNotBeWritten) {
+  Write_File(Folder / "A.ZIP", "x");
+  EXPECT_TRUE(May_Write_File(Folder / "A.ZIP"));
+  namespace fs = std::filesystem;
+  fs::permissions(Folder / "A.ZIP", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(May_Write_File(Folder / "A.ZIP"));
+  EXPECT_FALSE(May_Write_File(Folder / "MISSING"));
 }
 
 TEST_F(RecordFileTest, SeamFailsOnlyTheChosenCallOnTheChosenPath) {
@@ -116,15 +142,6 @@ TEST_F(RecordFileTest, SeamFailsOnlyTheChosenCallOnTheChosenPath) {
   EXPECT_EQ(a.Flush(), DosPathNotFound);
   EXPECT_TRUE(File_Fault_Fired());
   EXPECT_EQ(File_Step_Calls(FileStep::Write), 5);
-}
-
-TEST_F(RecordFileTest, ExistingNameAcceptsAnotherLetterCase) {
-  Write_File(Folder / "givro.cfg", "x");
-  EXPECT_EQ(Existing_Name(Folder.Path(), "GIVRO.CFG"), Folder / "givro.cfg");
-  Write_File(Folder / "GIVRO.CFG", "y");
-  EXPECT_EQ(Existing_Name(Folder.Path(), "GIVRO.CFG"), Folder / "GIVRO.CFG");  // exact wins
-  EXPECT_EQ(Existing_Name(Folder.Path(), "GIVRO.DAT"), Folder / "GIVRO.DAT");  // for creating
-  EXPECT_EQ(Existing_Name("", "GIVRO.DAT"), "GIVRO.DAT");
 }
 
 TEST(FatalStopTest, PrintsRuntimeErrorAndExitsWithItsNumber) {

@@ -1,75 +1,17 @@
 #include "queue/queue_rewrite.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
-
 #include <string>
 #include <vector>
 
 #include "platform/file_faults.h"
+#include "tests/queue/rewrite_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace queue {
 namespace {
-
-using platform::FileStep;
-using test_support::Read_File;
-using test_support::TempFolder;
-
-// A record whose every byte depends on N, garbage behind the lengths and odd flag bytes
-// included, so that a record copied anything but raw shows.
-QueueBytes Raw_Record(std::uint64_t n) {
-  QueueBytes bytes;
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>((n * 31 + i * 7) % 251);
-  const std::string name = "/files/F" + std::to_string(n) + ".ZIP";
-  bytes[0] = static_cast<std::uint8_t>(name.size());
-  std::copy(name.begin(), name.end(), bytes.begin() + 1);
-  bytes[129] = 4;
-  bytes[165] = static_cast<std::uint8_t>(n % 3);  // 2 counts as yes and must stay 2
-  return bytes;
-}
-
-std::string Records_Bytes(const std::vector<std::uint64_t>& numbers) {
-  std::string out;
-  for (const std::uint64_t n : numbers) {
-    const QueueBytes raw = Raw_Record(n);
-    out.append(reinterpret_cast<const char*>(raw.data()), raw.size());
-  }
-  return out;
-}
-
-std::vector<std::uint64_t> Up_To(std::uint64_t count) {
-  std::vector<std::uint64_t> numbers;
-  for (std::uint64_t n = 0; n < count; ++n) numbers.push_back(n);
-  return numbers;
-}
-
-class QueueRewriteTest : public ::testing::Test {
- protected:
-  void SetUp() override { platform::Clear_File_Faults(); }
-  void TearDown() override { platform::Clear_File_Faults(); }
-
-  // Writes Count records into GIVRO.DAT and leaves it open in Queue.
-  void Make_Queue(std::uint64_t count) {
-    test_support::Write_File(QueuePath(), Records_Bytes(Up_To(count)));
-    ASSERT_EQ(Queue.Open(QueuePath()), 0);
-  }
-
-  std::string QueuePath() const { return Folder / QueueFileName; }
-  std::string TempPath() const { return Folder / Temp_Queue_File_Name(); }
-
-  TempFolder Folder;
-  platform::RecordFile Queue{QueueEntry::Bytes};
-};
-
-RewriteRules Keep_If(std::function<bool(std::uint64_t)> keep) {
-  RewriteRules rules;
-  rules.Keep = [keep](std::uint64_t n, const QueueBytes&) { return keep(n); };
-  return rules;
-}
 
 TEST_F(QueueRewriteTest, KeepsSurvivorsInOrderForAnyNumberOfRecords) {
   for (const std::uint64_t count : {0u, 1u, 255u, 1000u}) {
@@ -119,56 +61,6 @@ TEST_F(QueueRewriteTest, TrailingFragmentIsDroppedAndKeepingAllGivesTheSameRecor
   ASSERT_EQ(Rewrite_Queue(Queue, Keep_If([](std::uint64_t) { return true; })).Error, 0);
 
   EXPECT_EQ(Read_File(QueuePath()), Records_Bytes(Up_To(3)));
-}
-
-TEST_F(QueueRewriteTest, QueueFileKeepsItsOwnNameAndPermissions) {
-  const std::string lower = Folder / "givro.dat";
-  test_support::Write_File(lower, Records_Bytes(Up_To(2)));
-  ASSERT_EQ(chmod(lower.c_str(), 0640), 0);
-  ASSERT_EQ(Queue.Open(lower), 0);
-
-  ASSERT_EQ(Rewrite_Queue(Queue, Keep_If([](std::uint64_t n) { return n == 1; })).Error, 0);
-
-  EXPECT_EQ(Read_File(lower), Records_Bytes({1}));
-  EXPECT_FALSE(platform::File_Exists(QueuePath()));
-  struct stat st {};
-  ASSERT_EQ(stat(lower.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
-}
-
-// The sysop often runs the Manager as root in a folder that belongs to the BBS's user: the
-// replaced queue must stay that user's, or the door can no longer open it.
-TEST_F(QueueRewriteTest, RootKeepsTheOwnerAndGroupOfTheReplacedQueue) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to own files as another user";
-  Make_Queue(3);
-  ASSERT_EQ(chown(QueuePath().c_str(), 65534, 65534), 0);
-  ASSERT_EQ(chmod(QueuePath().c_str(), 0660), 0);
-  ASSERT_EQ(Rewrite_Queue(Queue, Keep_If([](std::uint64_t n) { return n != 1; })).Error, 0);
-  struct stat st {};
-  ASSERT_EQ(stat(QueuePath().c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, 65534u);
-  EXPECT_EQ(st.st_gid, 65534u);
-  EXPECT_EQ(st.st_mode & 07777, 0660u);
-  EXPECT_EQ(Read_File(QueuePath()), Records_Bytes({0, 2}));
-}
-
-// A GIVRO.DAT that is a link to the real queue elsewhere stays a link; the real file gets
-// the new records, and no temporary file is left on either side.
-TEST_F(QueueRewriteTest, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
-  TempFolder elsewhere;
-  const std::string real = elsewhere / "queue.dat";
-  test_support::Write_File(real, Records_Bytes(Up_To(3)));
-  ASSERT_EQ(symlink(real.c_str(), QueuePath().c_str()), 0);
-  ASSERT_EQ(Queue.Open(QueuePath()), 0);
-  ASSERT_EQ(Rewrite_Queue(Queue, Keep_If([](std::uint64_t n) { return n == 2; })).Error, 0);
-  struct stat st {};
-  ASSERT_EQ(lstat(QueuePath().c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(Read_File(real), Records_Bytes({2}));
-  EXPECT_TRUE(Queue.Is_Named_By(QueuePath())) << "the queue is open again through the link";
-  for (const std::string& folder : {Folder.Path(), elsewhere.Path()})
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-      EXPECT_FALSE(entry.path().filename().string().starts_with("GIVRODAT")) << entry.path();
 }
 
 TEST_F(QueueRewriteTest, UnreadableRecordIsSkippedOrAbortsByTheCallersRule) {

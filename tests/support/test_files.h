@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <chrono>
+#include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "tests/support/temp_folder.h"
@@ -29,14 +28,18 @@ inline std::time_t Local_Time(int year, int month, int day, int hour = 12, int m
 }
 
 inline void Set_File_Time(const std::string& path, std::time_t when) {
-  const struct timespec times[2] = {{when, 0}, {when, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  std::error_code error;
+  std::filesystem::last_write_time(
+      path, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)), error);
+  ASSERT_FALSE(error) << path << ": " << error.message();
 }
 
 // An empty file grown to Size, which takes no room on disk; modified at When unless that is 0.
-inline void Make_Sized_File(const std::string& path, off_t size = 0, std::time_t when = 0) {
+inline void Make_Sized_File(const std::string& path, std::uintmax_t size = 0, std::time_t when = 0) {
   Write_File(path, "");
-  ASSERT_EQ(truncate(path.c_str(), size), 0) << path;
+  std::error_code error;
+  std::filesystem::resize_file(path, size, error);
+  ASSERT_FALSE(error) << path << ": " << error.message();
   if (when != 0) Set_File_Time(path, when);
 }
 

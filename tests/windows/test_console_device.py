@@ -23,9 +23,9 @@ def wine_env():
     return {"WINEPREFIX": os.environ["WINEPREFIX"], "WINEDEBUG": "-all", "LANG": "C.UTF-8"}
 
 
-# The first key a program gets under wine takes about ten seconds: wine's console then
-# tries to start its desktop process, which cannot start without a display, and waits
-# for it. Later keys come at once.
+# Wine's console has been seen to hold the first key a program gets for about ten
+# seconds, while it waited for a desktop process that cannot start without a display;
+# later keys come at once.
 FIRST_KEY_SECONDS = 20
 
 
@@ -103,7 +103,7 @@ class ConsoleDevice(unittest.TestCase):
         self.assertNotIn(TITLE, session.screen())
 
     def test_console_is_given_back_on_the_other_ways_out(self):
-        # Side by side, since each waits for its first key.
+        # Side by side, since each may wait for its first key.
         ways = [("exit code 10", "x", 10), ("Ctrl+C, as a console event", "C-c", 130)]
         sessions = [start() for _ in ways]
         try:

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/dos_error.h"
+#include "platform/posix/child_exit_watch.h"
 #include "platform/program_path.h"
 
 namespace platform {
@@ -54,7 +55,8 @@ bool Pidfds_Work() {
 }
 
 // Puts From on Target in the child; a descriptor already in place only loses close-on-exec.
-bool Place_Descriptor(int from, int target) {
+bool Place_Descriptor(int from, int target, int discard) {
+  if (from == ChildIo::Discard) from = discard;
   if (from < 0) return true;
   if (from == target) return fcntl(target, F_SETFD, 0) == 0;
   return dup2(from, target) == target;
@@ -166,18 +168,22 @@ ChildResult Run_Program(const std::string& program, const std::vector<std::strin
     return result;
   }
 
+  const bool discards = io.StdIn == ChildIo::Discard || io.StdOut == ChildIo::Discard || io.StdErr == ChildIo::Discard;
+  const int nullDevice = discards ? open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
   ChildExitWatch exitWatch;
   const pid_t pid = fork();
   if (pid < 0) {
     result.Error = Dos_Error_From_Errno(errno);
     ::close(report[0]);
     ::close(report[1]);
+    if (nullDevice >= 0) ::close(nullDevice);
     return result;
   }
   if (pid == 0) {
     // Only async-signal-safe calls from here to exec.
     int err = 0;
-    if (!Place_Descriptor(io.StdIn, 0) || !Place_Descriptor(io.StdOut, 1) || !Place_Descriptor(io.StdErr, 2)) {
+    if (!Place_Descriptor(io.StdIn, 0, nullDevice) || !Place_Descriptor(io.StdOut, 1, nullDevice) ||
+        !Place_Descriptor(io.StdErr, 2, nullDevice)) {
       err = errno;
     } else {
       execv(path.c_str(), argv.data());
@@ -189,6 +195,7 @@ ChildResult Run_Program(const std::string& program, const std::vector<std::strin
 
   exitWatch.Watch(pid);
   ::close(report[1]);
+  if (nullDevice >= 0) ::close(nullDevice);
   int childErr = 0;
   ssize_t n;
   do {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/dos_error.h"
+#include "platform/posix/child_exit_watch.h"
 #include "tests/support/temp_folder.h"
 
 namespace platform {

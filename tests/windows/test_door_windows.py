@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""givro.exe under wine as a Windows BBS starts it: the host stand-in takes a telnet caller,
+writes DOOR32.SYS with the socket's handle and runs the door on it; the caller is a telnet
+client here on Linux with real rz behind it, and dsz.exe sends on the handle the door hands
+it. The second test runs a Linux door beside the Windows one on one door folder.
+
+The programs come from the environment: GIVRO_EXE, DSZ_EXE, HOST_STANDIN (Windows) and
+GIVRO_LINUX_BUILD (the Linux build, for the Linux door and its dsz).
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "support"))
+LINUX_BUILD = os.environ.get("GIVRO_LINUX_BUILD", "")
+# The door folder's "givro" link, used by the Linux door, is the Linux build's door.
+os.environ.setdefault("GIVRO_BIN", os.path.join(LINUX_BUILD, "door", "givro"))
+import door_harness as dh  # noqa: E402
+from telnet_line import TelnetCaller, TelnetHost  # noqa: E402
+
+GIVRO_EXE = os.environ.get("GIVRO_EXE", "")
+DSZ_EXE = os.environ.get("DSZ_EXE", "")
+HOST_STANDIN = os.environ.get("HOST_STANDIN", "")
+ENTER = b"\r\x00"  # as a telnet client sends Enter
+
+
+def windows_path(path):
+    """The path as a program under wine names it: the Linux root is drive Z:."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class WindowsDoor:
+    """givro.exe started by the host stand-in for one caller on node Node."""
+
+    def __init__(self, folder, node, name, extra_env=None):
+        self.drop = folder.file(f"node{node}")
+        os.makedirs(self.drop, exist_ok=True)
+        env = dict(os.environ, WINEDEBUG="-all", GIVRO_LOGSTYLE="short", HOST_STANDIN_NAME=name)
+        for variable in ("GIVRO_SYSLOG", "GIVRO_TELNET", "DSZ_TELNET", "DSZ_HANDLE", "DSZLOG", "DSZ_SZ"):
+            env.pop(variable, None)
+        env.update(extra_env or {})
+        self.host = subprocess.Popen(
+            ["wine", HOST_STANDIN, "0", windows_path(self.drop), str(node), "--",
+             windows_path(folder.file("givro.exe")), "1", "%D"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, cwd=self.drop, env=env)
+        words = self.host.stdout.readline().split()
+        if words[:2] != [b"listening", b"on"]:
+            self.host.kill()
+            raise AssertionError(f"the host stand-in said {words!r}")
+        self.caller = TelnetCaller(int(words[2]))
+
+    def wait(self, timeout=60):
+        return self.host.wait(timeout=timeout)
+
+    def close(self):
+        self.caller.close()
+        if self.host.poll() is None:
+            self.host.kill()
+            self.host.wait()
+
+
+def download(caller, dest, results):
+    """The caller's part: Download on the menu, then rz takes what comes."""
+    caller.expect(b"Exit", timeout=30)
+    caller.send(ENTER)
+    results.append(caller.receive_zmodem(dest, timeout=90))
+
+
+@unittest.skipUnless(GIVRO_EXE and DSZ_EXE and HOST_STANDIN and os.path.exists(os.environ["GIVRO_BIN"]),
+                     "GIVRO_EXE, DSZ_EXE, HOST_STANDIN and GIVRO_LINUX_BUILD name the programs")
+class WindowsDoorTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = dh.DoorFolder()
+        self.addCleanup(self.folder.cleanup)
+        for program in (GIVRO_EXE, DSZ_EXE):
+            shutil.copy(program, self.folder.path)
+        self.dest = tempfile.mkdtemp(prefix="givro-caller-")
+        self.addCleanup(shutil.rmtree, self.dest, True)
+
+    def door(self, node, name, extra_env=None):
+        door = WindowsDoor(self.folder, node, name, extra_env)
+        self.addCleanup(door.close)
+        return door
+
+    def received(self, name, dest=None):
+        with open(os.path.join(dest or self.dest, name), "rb") as f:
+            return f.read()
+
+    def test_download_through_the_windows_host(self):
+        files = {"ALL ONES.BIN": b"\xff" * 70000 + b"\xff\x00\r\n\x18\x11\x13" * 3000,
+                 "random.bin": os.urandom(600 * 1024 + 7)}
+        paths = {name: self.folder.make_file(name, data=data) for name, data in files.items()}
+        kept = dh.queue_entry(windows_path(self.folder.make_file("other.zip", 10)), "SOMEONE ELSE")
+        self.folder.write_queue([dh.queue_entry(windows_path(paths["ALL ONES.BIN"]), "WIN CALLER", True), kept,
+                                 dh.queue_entry(windows_path(paths["random.bin"]), "win caller")])
+        self.folder.write_config(dsz_path=windows_path(self.folder.file("dsz.exe")))
+
+        door = self.door(1, "Win Caller")
+        results = []
+        download(door.caller, self.dest, results)
+        self.assertEqual(results[0].rz_code, 0, results[0])
+        self.assertEqual(door.wait(), 0)
+        door.caller.wait_closed()
+
+        for name, data in files.items():
+            self.assertTrue(self.received(name) == data, name + " arrived changed")
+        self.assertFalse(os.path.exists(paths["ALL ONES.BIN"]), "delivered and marked: deleted")
+        self.assertTrue(os.path.exists(paths["random.bin"]), "delivered, not marked: kept")
+        self.assertEqual(self.folder.queue_records(), [kept])
+        log = self.folder.log_lines()
+        executing = [line for line in log if line.startswith("GV: Executing: ")]
+        self.assertEqual(len(executing), 1, log)
+        self.assertRegex(executing[0], r"^GV: Executing: dsz\.exe {5} PORT 1 sz @Z:\\.*\\FILES1-\d+\.LST$")
+        self.assertIn("GV: Sent 2 of 2 tagged files", log)
+        self.assertNotIn("Carrier lost.", log)
+        leftovers = [name for name in os.listdir(self.folder.path) if name.endswith((".LST", ".TMP", ".LOG~"))]
+        self.assertEqual(leftovers, [])
+
+    def test_caller_hanging_up_at_the_menu_is_carrier_loss(self):
+        path = self.folder.make_file("a.bin", 100)
+        entries = [dh.queue_entry(windows_path(path), "WIN CALLER", True)]
+        self.folder.write_queue(entries)
+        self.folder.write_config(dsz_path=windows_path(self.folder.file("dsz.exe")))
+        door = self.door(1, "WIN CALLER")
+        door.caller.expect(b"Exit", timeout=30)
+        door.caller.close()
+        self.assertEqual(door.wait(), 0)
+        self.assertIn("Carrier lost.", self.folder.log_lines())
+        self.assertEqual(self.folder.queue_records(), entries)
+        self.assertTrue(os.path.exists(path))
+
+    def test_a_linux_door_and_a_windows_door_share_one_queue(self):
+        # One GIVRO.CFG for both: the driver is found on each system's PATH, as dsz or dsz.exe.
+        self.folder.write_config(dsz_path="dsz")
+        linux_bin = tempfile.mkdtemp(prefix="givro-bin-")
+        self.addCleanup(shutil.rmtree, linux_bin, True)
+        os.symlink(os.path.join(LINUX_BUILD, "tools", "dsz", "dsz"), os.path.join(linux_bin, "dsz"))
+        os.environ["PATH"] = linux_bin + os.pathsep + os.environ["PATH"]
+        self.addCleanup(os.environ.__setitem__, "PATH", os.environ["PATH"].split(os.pathsep, 1)[1])
+
+        # Interleaved entries for the two callers, all to be deleted once sent, and one of a
+        # third user that both must leave alone; every rewrite happens while the other door
+        # may be writing.
+        # The Linux host writes DOOR32.SYS for its own caller, DEMO USER.
+        entries, expected = [], {"DEMO USER": {}, "WIN CALLER": {}}
+        for i in range(6):
+            for user in expected:
+                name = f"{user.split()[0].lower()}-{i}.bin"
+                data = os.urandom(20000 + 997 * i)
+                path = self.folder.make_file(name, data=data)
+                expected[user][name] = (path, data)
+                entries.append(dh.queue_entry(windows_path(path) if user == "WIN CALLER" else path, user, True))
+        kept = dh.queue_entry("/srv/never.zip", "NOBODY")
+        entries.insert(5, kept)
+        self.folder.write_queue(entries)
+
+        linux_dest = tempfile.mkdtemp(prefix="givro-linux-caller-")
+        self.addCleanup(shutil.rmtree, linux_dest, True)
+        host = TelnetHost(self.folder)
+        self.addCleanup(host.close)
+        linux_caller = TelnetCaller(host.port)
+        self.addCleanup(linux_caller.close)
+        host.accept(linux_caller)
+        windows = self.door(2, "WIN CALLER", {"WINEPATH": windows_path(self.folder.path)})
+        host.start_door()
+
+        results = {"DEMO USER": [], "WIN CALLER": []}
+        callers = [threading.Thread(target=download, args=(linux_caller, linux_dest, results["DEMO USER"])),
+                   threading.Thread(target=download, args=(windows.caller, self.dest, results["WIN CALLER"]))]
+        for thread in callers:
+            thread.start()
+        for thread in callers:
+            thread.join(timeout=120)
+        self.assertEqual(host.wait_door(), 0)
+        self.assertEqual(windows.wait(), 0)
+
+        for user, dest in (("DEMO USER", linux_dest), ("WIN CALLER", self.dest)):
+            self.assertEqual(len(results[user]), 1, user)
+            self.assertEqual(results[user][0].rz_code, 0, (user, results[user][0]))
+            self.assertEqual(sorted(os.listdir(dest)), sorted(expected[user]), user)
+            for name, (path, data) in expected[user].items():
+                self.assertTrue(self.received(name, dest) == data, name + " arrived changed")
+                self.assertFalse(os.path.exists(path), name + " was delivered and marked: deleted")
+        self.assertEqual(self.folder.queue_records(), [kept])
+        log = self.folder.log_lines()
+        self.assertEqual(log.count("GV: Sent 6 of 6 tagged files"), 2, log)
+
+
+if __name__ == "__main__":
+    unittest.main()
