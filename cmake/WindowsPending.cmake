@@ -27,22 +27,10 @@ set(GIVRO_WINDOWS_PENDING
   tests/manager/startup_quit_test.cpp
   tests/tools/dsz_file_list_test.cpp
   tests/tools/dsz_stdio_line_test.cpp
-  tests/ui/boxes_test.cpp
-  tests/ui/file_list_reading_test.cpp
-  tests/ui/file_list_test.cpp
-  tests/ui/file_picker_test.cpp
-  tests/ui/form_engine_test.cpp
-  tests/ui/form_input_test.cpp
-  tests/ui/form_values_test.cpp
-  tests/ui/framework_test.cpp
-  tests/ui/line_editor_test.cpp
-  tests/ui/menu_bar_test.cpp
-  tests/ui/save_stack_test.cpp
-  tests/ui/screen_test.cpp
 )
 
 # Programs that cannot link on Windows yet.
-set(GIVRO_WINDOWS_PENDING_TARGETS givro dsz givro_demo)
+set(GIVRO_WINDOWS_PENDING_TARGETS givro dsz givro_demo ui_tests)
 
 # Leaves the pending sources out of every target below Dir, and the pending programs and
 # the test programs that lost a source out of the default build.

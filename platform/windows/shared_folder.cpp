@@ -164,6 +164,13 @@ std::string Random_Tag() {
 
 }  // namespace
 
+bool Owned_By_This_Process(const std::wstring& path) {
+  const Sid owner = Owner_Of_Path(path);
+  for (const Sid& own : Own_Sids())
+    if (Same_Sid(owner, own)) return true;
+  return false;
+}
+
 // Windows has no rights of a folder's owner to take on: the folder's ACL decides.
 FolderRights::FolderRights(const std::string&) {}
 FolderRights::~FolderRights() = default;

@@ -32,6 +32,10 @@ int Descriptor_For(HANDLE handle, bool readOnly);
 // The handle under a CRT descriptor; INVALID_HANDLE_VALUE for none.
 HANDLE Handle_Of(int fd);
 
+// True when Path's owner is this process's user, or the owner the process gives what it
+// makes (the Administrators group for an elevated administrator).
+bool Owned_By_This_Process(const std::wstring& path);
+
 // True for names Windows takes as devices in every folder (CON, NUL, COM1, LPT1, AUX, PRN,
 // also with an extension or trailing spaces): opening one would reach the device.
 bool Is_Device_Name(std::string_view leaf);
