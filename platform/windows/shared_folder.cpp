@@ -166,7 +166,7 @@ std::string Random_Tag() {
 
 bool Owned_By_This_Process(const std::wstring& path) {
   const Sid owner = Owner_Of_Path(path);
-  for (const Sid& own : Own_Sids())
+  for (const Sid& own : This_Process_Sids())
     if (Same_Sid(owner, own)) return true;
   return false;
 }
