@@ -8,19 +8,9 @@ set(GIVRO_WINDOWS_PENDING
   doorkit/exit_path.cpp
   doorkit/startup.cpp
   doorkit/system_log.cpp
-  manager/manager_state.cpp
   platform/terminal_device.cpp
   platform/terminal_info.cpp
   platform/terminal_restore.cpp
-  tools/dsz/file_list.cpp
-  tools/dsz/logged_send.cpp
-  tools/dsz/main.cpp
-  tools/dsz/posix_file_reader.cpp
-  tools/dsz/reports.cpp
-  tools/dsz/signal_pass_on.cpp
-  tools/dsz/stdio_line.cpp
-  tools/dsz/sz_send.cpp
-  tools/dsz/telnet_pump.cpp
   tests/door/door_main_test.cpp
   tests/door/download_test.cpp
   tests/door/file_grid_test.cpp
@@ -39,15 +29,7 @@ set(GIVRO_WINDOWS_PENDING
   tests/manager/planted_names_test.cpp
   tests/manager/remove_files_test.cpp
   tests/manager/startup_quit_test.cpp
-  tests/platform/own_file_test.cpp
-  tests/platform/record_blocks_test.cpp
-  tests/platform/record_file_test.cpp
   tests/platform/terminal_device_test.cpp
-  tests/platform/text_file_test.cpp
-  tests/queue/queue_lock_test.cpp
-  tests/queue/queue_rewrite_test.cpp
-  tests/tools/dsz_file_list_test.cpp
-  tests/tools/dsz_stdio_line_test.cpp
   tests/ui/boxes_test.cpp
   tests/ui/file_list_reading_test.cpp
   tests/ui/file_list_test.cpp
@@ -63,7 +45,7 @@ set(GIVRO_WINDOWS_PENDING
 )
 
 # Programs that cannot link on Windows yet.
-set(GIVRO_WINDOWS_PENDING_TARGETS givro givromgr dsz givro_demo)
+set(GIVRO_WINDOWS_PENDING_TARGETS givro givromgr givro_demo)
 
 # Leaves the pending sources out of every target below Dir, and the pending programs and
 # the test programs that lost a source out of the default build.

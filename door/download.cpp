@@ -13,6 +13,7 @@
 #include "platform/fatal_stop.h"
 #include "platform/file_names.h"
 #include "platform/own_file.h"
+#include "platform/same_path.h"
 #include "platform/text_file.h"
 #include "queue/queue_lock.h"
 #include "queue/queue_rewrite.h"
@@ -217,17 +218,18 @@ void CleanUpQueue(platform::RecordFile& queueFile, const OfferTable& table, cons
     leavingSlots.push_back(&slot);
   }
 
-  // Only the files this clean-up deletes need to be looked for among the entries that stay.
-  std::unordered_set<std::string_view> deletable;
+  // Only the files this clean-up deletes need to be looked for among the entries that stay,
+  // by the form in which two paths naming one file are equal (on Windows: any letter case).
+  std::unordered_set<std::string> deletable;
   for (const OfferSlot* slot : leavingSlots)
-    if (slot->Entry().DeleteAfterSent) deletable.insert(slot->FileName);
+    if (slot->Entry().DeleteAfterSent) deletable.insert(platform::Path_Key(slot->FileName));
   std::unordered_set<std::string> stillQueued;
   queue::Removal removal;
   removal.Leaving = leaving;
   if (!deletable.empty())
     removal.On_Kept = [&deletable, &stillQueued](const queue::QueueBytes& raw) {
-      const std::string_view name = queue::Queued_File_Name(raw);
-      if (deletable.contains(name)) stillQueued.emplace(name);
+      std::string key = platform::Path_Key(queue::Queued_File_Name(raw));
+      if (deletable.contains(key)) stillQueued.insert(std::move(key));
     };
   removal.On_Read_Failure = [](std::uint64_t, int) {
     doorkit::Log("GV: Error deleting record");
@@ -243,8 +245,8 @@ void CleanUpQueue(platform::RecordFile& queueFile, const OfferTable& table, cons
   std::unordered_set<std::string> deleted;
   for (std::size_t i = 0; i < leavingSlots.size(); ++i) {
     const OfferSlot& slot = *leavingSlots[i];
-    if (!removed[i] || !slot.Entry().DeleteAfterSent || stillQueued.contains(slot.FileName) ||
-        !deleted.insert(slot.FileName).second)
+    const std::string key = platform::Path_Key(slot.FileName);
+    if (!removed[i] || !slot.Entry().DeleteAfterSent || stillQueued.contains(key) || !deleted.insert(key).second)
       continue;
     if (platform::Delete_File(slot.FileName, slot.Offered) != 0)
       doorkit::Log("GV: Error deleting file: " + ShortName(slot.FileName));

@@ -41,7 +41,7 @@ std::string LogPath(const char* setting, const std::string& doorDirectory, int n
   const auto upper = path.find("*N"), lower = path.find("*n");
   const auto at = upper < lower ? upper : lower;
   if (at != std::string::npos) path.replace(at, 2, std::to_string(node));
-  if (!path.starts_with('/')) path = platform::With_Separator(doorDirectory) + path;
+  if (!platform::Is_Absolute(path)) path = platform::With_Separator(doorDirectory) + path;
   return path;
 }
 
@@ -53,7 +53,7 @@ LogStyle LogStyleFrom(const char* setting) {
 int AppendLogLine(const std::string& path, std::string_view line) {
   // Made when missing, shared with the folder's group; another user's link is not followed.
   int fd = -1;
-  if (const int opened = platform::Open_Shared_File(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY, fd)) return opened;
+  if (const int opened = platform::Open_Shared_File(path, O_WRONLY | O_APPEND | O_CREAT, fd)) return opened;
   int error = 0;
   std::size_t done = 0;
   while (done < line.size()) {

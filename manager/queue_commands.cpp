@@ -17,6 +17,7 @@
 #include "platform/file_names.h"
 #include "platform/record_blocks.h"
 #include "platform/record_file.h"
+#include "platform/same_path.h"
 #include "queue/caller_match.h"
 #include "queue/queue_lock.h"
 #include "queue/queue_rewrite.h"
@@ -388,7 +389,8 @@ int Remove_Entries(const std::string& folder, const std::string& user, const std
 
   const queue::CallerMatch caller(name, name);
   auto leaves = [&](RawEntry raw) {
-    return caller.Match(queue::Queued_User_Name(raw)) && (!file || queue::Queued_File_Name(raw) == filePath);
+    return caller.Match(queue::Queued_User_Name(raw)) &&
+           (!file || platform::Same_Path(queue::Queued_File_Name(raw), filePath));
   };
   // The lock is held from here to the rename, so what this pass finds is what the rewrite
   // finds. A queue without an entry to remove is not rewritten.

@@ -38,9 +38,12 @@ class FolderRights {
 // others, the folder's group and, made by root, the folder's owner, so that the sysop and
 // the BBS's user can both use it whoever made it.
 
-// Opens Path with Flags as open(2) takes them, with the rights of Path's folder, following a
+// Opens Path with Flags as open(2) takes them (O_RDONLY, O_WRONLY, O_RDWR, O_CREAT, O_EXCL,
+// O_TRUNC, O_APPEND: all that Windows has too), with the rights of Path's folder, following a
 // symbolic link only when it is trusted, and never waiting (O_NONBLOCK stays set, so that a
-// FIFO under the name is neither waited on at the open nor at a read or write). With
+// FIFO under the name is neither waited on at the open nor at a read or write; a terminal
+// never becomes the controlling one). On Windows a device name (NUL, CON, COM1...) or
+// anything else that is no disk file is refused: ENODEV. With
 // O_CREAT a missing file is made as a new shared file. 0 or an errno value; a link that is
 // not followed gives ELOOP (Note_Shared_File_Failure and Shared_File_Error_Text then name
 // its owner); a file with more than one name (a hard link) is not opened for writing:

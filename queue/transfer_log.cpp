@@ -1,7 +1,11 @@
 #include "queue/transfer_log.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+
+#include "platform/file_names.h"
+#include "platform/same_path.h"
 
 namespace queue {
 namespace {
@@ -37,24 +41,22 @@ std::optional<std::string_view> Without_Serial(std::string_view text) {
   return text.substr(0, blank);
 }
 
-std::string_view Name_Part(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
+std::string_view Name_Part(std::string_view path) { return path.substr(platform::Folder_Part(path).size()); }
 
+// Paths as this system compares them: on Windows a driver may log them in capitals.
 std::optional<std::size_t> Given_Path(std::string_view text, const std::vector<std::string>& given) {
   for (std::size_t i = 0; i < given.size(); ++i)
-    if (given[i] == text) return i;
+    if (platform::Same_Path(given[i], text)) return i;
   return std::nullopt;
 }
 
 // The one given path whose name is Text; nothing when none is, or several different ones.
 std::optional<std::size_t> Given_Name(std::string_view text, const std::vector<std::string>& given) {
-  if (text.empty() || text.find('/') != std::string_view::npos) return std::nullopt;
+  if (text.empty() || std::ranges::any_of(text, platform::Is_Separator)) return std::nullopt;
   std::optional<std::size_t> found;
   for (std::size_t i = 0; i < given.size(); ++i) {
-    if (Name_Part(given[i]) != text) continue;
-    if (found && given[*found] != given[i]) return std::nullopt;
+    if (!platform::Same_Path(Name_Part(given[i]), text)) continue;
+    if (found && !platform::Same_Path(given[*found], given[i])) return std::nullopt;
     if (!found) found = i;
   }
   return found;
@@ -132,7 +134,7 @@ std::optional<std::size_t> Named_File(std::string_view rest, const std::vector<s
   const std::optional<std::size_t> asItStands = named(rest);
   const std::optional<std::string_view> withoutSerial = Without_Serial(rest);
   const std::optional<std::size_t> lessLastWord = withoutSerial ? named(*withoutSerial) : std::nullopt;
-  if (!asItStands || !lessLastWord || given[*asItStands] == given[*lessLastWord])
+  if (!asItStands || !lessLastWord || platform::Same_Path(given[*asItStands], given[*lessLastWord]))
     return asItStands ? asItStands : lessLastWord;
   // Two offered files, one ending in what may be a serial number: only the log's form
   // tells them apart, and a guess would take one file's entry out for the other's send.

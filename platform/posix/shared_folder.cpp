@@ -183,8 +183,9 @@ int Open_Shared_File(const std::string& path, int flags, int& fd) {
     Place place;
     if (const int error = Resolve_Trusted_Links(path, place)) return error;
     // Never waits at the open nor later: a FIFO someone put under the name must not hold
-    // the program for ever; a regular file does not care.
-    const int plain = (flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK) & ~O_TRUNC;
+    // the program for ever; a regular file does not care. A terminal under the name never
+    // becomes the controlling one.
+    const int plain = (flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY) & ~O_TRUNC;
     const bool create = (flags & O_CREAT) != 0;
     const bool exclusive = create && (flags & O_EXCL) != 0;
     // A file that is there (the log and the lock nearly always are) is opened as it is;

@@ -100,14 +100,39 @@ int Delete_File(const std::string& path, const FileId& id) {
   return err == 0 ? DosOk : Path_Failure(FileStep::Delete, path, err);
 }
 
+namespace {
+
+// A file that is open cannot be renamed over (Windows without POSIX semantics, and wine,
+// refuse it even when every handle shares deleting), but the queue file nearly always is:
+// then ReplaceFileW, which moves the old file out of the way first, takes over. It also
+// gives the new file the old one's attributes and permissions.
+bool Replace_Open_File(const std::wstring& from, const std::wstring& to) {
+  const auto absolute = [](const std::wstring& path) {
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length >= full.size()) {
+      full.resize(length);
+      length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    }
+    full.resize(length);
+    return full;
+  };
+  const std::wstring fullFrom = absolute(from), fullTo = absolute(to);
+  if (fullFrom.empty() || fullTo.empty()) return false;
+  return ReplaceFileW(fullTo.c_str(), fullFrom.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+}
+
+}  // namespace
+
 int Rename_File(const std::string& from, const std::string& to) {
   if (const int fault = Check_File_Fault(FileStep::Rename, from)) return fault;
   std::wstring wideFrom, wideTo;
   if (!Wide_Path(from, wideFrom) || !Wide_Path(to, wideTo)) return Path_Failure(FileStep::Rename, from, ENOENT);
   // Write-through: the rename is on the disk when it returns, which a folder sync does elsewhere.
-  if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return Path_Failure(FileStep::Rename, from, Last_Errno());
-  return DosOk;
+  if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return DosOk;
+  const DWORD error = GetLastError();
+  if (error == ERROR_ACCESS_DENIED && File_Exists(to) && Replace_Open_File(wideFrom, wideTo)) return DosOk;
+  return Path_Failure(FileStep::Rename, from, Errno_From_Win32(error));
 }
 
 int Sync_Folder(const std::string& folder) {

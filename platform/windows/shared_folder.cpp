@@ -166,11 +166,12 @@ int Judge_Name(const std::string& path, const std::wstring& wide, bool& link) {
 }
 
 DWORD Access_For(int flags) {
-  switch (flags & O_ACCMODE) {
-    case O_RDONLY: return GENERIC_READ;
-    case O_WRONLY: return GENERIC_WRITE;
-    default: return GENERIC_READ | GENERIC_WRITE;
-  }
+  const DWORD read = (flags & O_ACCMODE) != O_WRONLY ? GENERIC_READ : 0;
+  if ((flags & O_ACCMODE) == O_RDONLY) return read;
+  // Appending without the right to write elsewhere: Windows then puts every write at the
+  // end, whoever else appends at the same time, as O_APPEND does.
+  if ((flags & O_APPEND) != 0) return read | FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+  return read | GENERIC_WRITE;
 }
 
 // The checks after the open, on the handle itself: a disk file (no device, pipe or console

@@ -1,5 +1,6 @@
-// What the Windows side of the file services shares: paths as Win32 takes them, its error
-// codes as the errno values the contracts speak, and CRT descriptors over Win32 handles.
+// Text and error conversions at the Win32 calls of the Windows side: paths are UTF-8 inside
+// the programs and UTF-16 at the system, errors are errno values in the contracts. And what
+// the Windows side of the file services shares: CRT descriptors over Win32 handles.
 #pragma once
 
 #include <windows.h>
@@ -9,20 +10,21 @@
 
 namespace platform {
 
-// Every file of the door folder is opened so: the Manager and several doors use GIVRO.DAT at
-// once, and a replacement can be renamed over a file that others have open.
-inline constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// Path (UTF-8) as UTF-16; false for bytes that are no UTF-8.
-bool Wide_Path(std::string_view path, std::wstring& wide);
-// Path as UTF-16, where bytes that are no UTF-8 become U+FFFD, as the system would show them.
-std::wstring Wide_Path(std::string_view path);
+// Invalid UTF-8 becomes U+FFFD, as the system would show it.
+std::wstring Wide_Path(std::string_view utf8);
+// For a file to open: false for bytes that are no UTF-8, which would name another file.
+bool Wide_Path(std::string_view utf8, std::wstring& wide);
 std::string Utf8_Path(std::wstring_view wide);
 
-// The errno value nearest to a Win32 error (GetLastError); sharing and lock violations give
-// EBUSY and EDEADLK, which Dos_Error_From_Errno turns back into DOS's 32 and 33.
-int Errno_From_Win32(DWORD error);
+// The errno value nearest to a GetLastError code; EIO for anything unlisted. Sharing and
+// lock violations give EBUSY and EDEADLK, which Dos_Error_From_Errno turns back into DOS's
+// 32 and 33.
+int Errno_From_Win32(unsigned long error);
 inline int Last_Errno() { return Errno_From_Win32(GetLastError()); }
+
+// Every file of the door folder is opened so: the Manager and several doors use GIVRO.DAT at
+// once, and a replacement can take the place of a file that others have open.
+inline constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // A CRT descriptor (binary) that owns Handle; -1, with Handle closed, when none was left.
 int Descriptor_For(HANDLE handle, bool readOnly);
@@ -30,7 +32,7 @@ int Descriptor_For(HANDLE handle, bool readOnly);
 HANDLE Handle_Of(int fd);
 
 // True for names Windows takes as devices in every folder (CON, NUL, COM1, LPT1, AUX, PRN,
-// also with an extension or trailing dots and spaces): opening one would reach the device.
+// also with an extension or trailing spaces): opening one would reach the device.
 bool Is_Device_Name(std::string_view leaf);
 
 // Create_Unique_File with the share mode Share: OwnFile leaves out FILE_SHARE_DELETE, so

@@ -42,21 +42,17 @@ TEST(OwnFileTest, SweepTakesOnlyOldUnheldFiles) {
   EXPECT_EQ(Remove_Leftovers(folder.Path(), "FILES", ".LST", 0), 1) << "no minimum age: the young one goes too";
 }
 
-// A name someone else took, as a file or as a link, is passed over for another, and what
-// it names stays as it was.
+// A name someone else took is passed over for another, and what it names stays as it was
+// (a link under the name: in posix/).
 TEST(OwnFileTest, ClaimPassesOverATakenNameAndRemoveDeletes) {
   test_support::TempFolder folder;
   Write_File(folder / "TAKEN.LST", "someone's");
-  Write_File(folder / "VICTIM", "precious");
-  std::filesystem::create_symlink(folder / "VICTIM", folder / "LINKED.LST");
-  for (const char* name : {"TAKEN.LST", "LINKED.LST"}) {
+  {
     OwnFile file;
-    ASSERT_EQ(file.Claim(folder / name), 0) << name;
-    const std::string stem = std::string(name).substr(0, std::string(name).find('.'));
-    EXPECT_TRUE(file.Path().starts_with(folder / (stem + "-")) && file.Path().ends_with(".LST")) << file.Path();
+    ASSERT_EQ(file.Claim(folder / "TAKEN.LST"), 0);
+    EXPECT_TRUE(file.Path().starts_with(folder / "TAKEN-") && file.Path().ends_with(".LST")) << file.Path();
   }
   EXPECT_EQ(test_support::Read_File(folder / "TAKEN.LST"), "someone's");
-  EXPECT_EQ(test_support::Read_File(folder / "VICTIM"), "precious");
 
   {
     OwnFile scoped;

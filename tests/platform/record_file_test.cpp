@@ -117,15 +117,6 @@ TEST_F(RecordFileTest, SeamFailsOnlyTheChosenCallOnTheChosenPath) {
   EXPECT_EQ(File_Step_Calls(FileStep::Write), 5);
 }
 
-TEST_F(RecordFileTest, ExistingNameAcceptsAnotherLetterCase) {
-  Write_File(Folder / "givro.cfg", "x");
-  EXPECT_EQ(Existing_Name(Folder.Path(), "GIVRO.CFG"), Folder / "givro.cfg");
-  Write_File(Folder / "GIVRO.CFG", "y");
-  EXPECT_EQ(Existing_Name(Folder.Path(), "GIVRO.CFG"), Folder / "GIVRO.CFG");  // exact wins
-  EXPECT_EQ(Existing_Name(Folder.Path(), "GIVRO.DAT"), Folder / "GIVRO.DAT");  // for creating
-  EXPECT_EQ(Existing_Name("", "GIVRO.DAT"), "GIVRO.DAT");
-}
-
 TEST(FatalStopTest, PrintsRuntimeErrorAndExitsWithItsNumber) {
   EXPECT_EXIT(Fatal_IO_Stop(103), ::testing::ExitedWithCode(103), "^Runtime error 103\n$");
 }

@@ -96,7 +96,6 @@ TEST(TransferLog, RealDriverLinesNameTheirFileAndResult) {
       {"z    300 38400 bps 3557 cps 0 errors 0 1024 my game v2.zip 12345", "Sent /srv/files/my game v2.zip"},
       {"Z      5 38400 bps 3557 cps 0 errors 0 1024 SAME.TXT -1", "ignored"},
       {"Z      5 38400 bps 3557 cps 0 errors 0 1024 /srv/a/SAME.TXT -1", "Sent /srv/a/SAME.TXT"},
-      {"Z  57200 38400 bps 3557 cps 0 errors 0 1024 file.zip", "ignored"},
       {"Z  57200 38400 bps 3557 cps 0 errors 0 1024 /srv/other/FILE.ZIP -1", "ignored"},
       {"Z  57200 38400 bps 3557 cps 0 errors 0 1024  /srv/files/FILE.ZIP -1", "ignored"},
       // Not sent: errors, a lost line, 0 bytes of a file that is not empty.

@@ -15,19 +15,17 @@ class TempFolder {
   TempFolder() : TempFolder(Default_Base()) {}
   // A folder inside Base, for a test that needs the folder above its own to stay unchanged.
   explicit TempFolder(const std::string& base) {
-#ifdef _WIN32
-    // No mkdtemp: a random name, made only when it was free.
+    const std::string prefix = base + (base.ends_with(Separator) ? "" : std::string(1, Separator)) + "givro-test-";
+    // As mkdtemp makes it, where there is none: a new name, only the owner's to use.
     std::random_device random;
-    for (int attempt = 0; Path_.empty(); ++attempt) {
-      if (attempt == 100) std::abort();
-      const std::string folder = base + (base.ends_with('\\') ? "" : "\\") + "givro-test-" + std::to_string(random());
-      if (std::filesystem::create_directory(folder)) Path_ = folder + "\\";
+    std::error_code error;
+    for (int attempt = 0; attempt < 100 && Path_.empty(); ++attempt) {
+      std::string name = prefix;
+      for (int i = 0; i < 6; ++i) name += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
+      if (std::filesystem::create_directory(name, error)) Path_ = name + Separator;
     }
-#else
-    std::string pattern = base + (base.ends_with('/') ? "" : "/") + "givro-test-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    Path_ = pattern + "/";
-#endif
+    if (Path_.empty()) std::abort();
+    std::filesystem::permissions(Path_, std::filesystem::perms::owner_all, error);
   }
   ~TempFolder() {
     std::error_code ignored;
@@ -37,21 +35,19 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  // The folder with a trailing '/' ('\\' on Windows).
+  // The folder with a trailing separator ('/', or '\' on Windows).
   const std::string& Path() const { return Path_; }
   static std::string Default_Base() {
-#ifdef _WIN32
-    std::string base = std::filesystem::temp_directory_path().string();
-    while (base.ends_with('\\')) base.pop_back();
-    return base;
-#else
     const char* base = std::getenv("TMPDIR");
-    return base != nullptr && *base != '\0' ? base : "/tmp";
-#endif
+    if (base != nullptr && *base != '\0') return base;
+    std::error_code error;
+    const std::string system = std::filesystem::temp_directory_path(error).string();
+    return error || system.empty() ? "/tmp" : system;
   }
   std::string operator/(const std::string& name) const { return Path_ + name; }
 
  private:
+  static constexpr char Separator = static_cast<char>(std::filesystem::path::preferred_separator);
   std::string Path_;
 };
 

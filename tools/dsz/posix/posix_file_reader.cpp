@@ -1,4 +1,4 @@
-#include "tools/dsz/posix_file_reader.h"
+#include "tools/dsz/posix/posix_file_reader.h"
 
 #include <cerrno>
 #include <cstring>
