@@ -2,12 +2,10 @@
 # the programs and test programs that need them. Each line goes once its file builds there.
 set(GIVRO_WINDOWS_PENDING
   door/file_info.cpp
-  door/logon_notice.cpp
   doorkit/display_file.cpp
   doorkit/drop_files.cpp
   doorkit/exit_path.cpp
   doorkit/startup.cpp
-  doorkit/system_log.cpp
   platform/terminal_device.cpp
   platform/terminal_info.cpp
   platform/terminal_restore.cpp
@@ -20,7 +18,6 @@ set(GIVRO_WINDOWS_PENDING
   tests/doorkit/display_file_test.cpp
   tests/doorkit/screen_areas_test.cpp
   tests/doorkit/drop_files_test.cpp
-  tests/doorkit/system_log_test.cpp
   tests/manager/add_files_test.cpp
   tests/manager/command_line_test.cpp
   tests/manager/configure_test.cpp

@@ -1,8 +1,5 @@
 #include "door/logon_notice.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <string_view>
 
@@ -12,6 +9,7 @@
 #include "platform/file_failure.h"
 #include "platform/file_names.h"
 #include "platform/record_file.h"
+#include "platform/standard_output.h"
 #include "platform/text_page.h"
 #include "queue/caller_match.h"
 #include "queue/queue_lock.h"
@@ -21,17 +19,6 @@ namespace door {
 namespace {
 
 constexpr std::uint8_t LightGreyOnBlack = 0x07;
-
-// In a local call the sysop's terminal is standard output: a screen of its own for one line
-// would be gone again as soon as the notice ends.
-void WriteToStandardOutput(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
 
 // Problems are the sysop's: logged, with the file and the reason when there is one, and on
 // standard error unless that is the caller's line; never shown to the caller, and the logon
@@ -78,7 +65,9 @@ void RunLogonNotice(int argc, char** argv) {
   platform::TextPage page(25);
   MarkupDriver driver(page, doorkit::Caller().Terminal, [](std::string_view bytes) {
     if (doorkit::IsLocalCall()) {
-      WriteToStandardOutput(bytes);
+      // In a local call the sysop's terminal is standard output: a screen of its own for
+      // one line would be gone again as soon as the notice ends.
+      platform::Write_Standard_Output(bytes);
     } else {
       doorkit::SendToCaller(bytes);
     }

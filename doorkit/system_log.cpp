@@ -11,6 +11,7 @@
 #include "doorkit/doorkit.h"
 #include "doorkit/kit_state.h"
 #include "platform/file_names.h"
+#include "platform/local_time.h"
 #include "platform/shared_folder.h"
 
 namespace doorkit {
@@ -78,7 +79,7 @@ bool Log(std::string_view text) {
   const int node = Kit().Caller.Node;
   const std::time_t now = std::time(nullptr);
   std::tm when{};
-  localtime_r(&now, &when);
+  platform::Local_Time(now, when);
   const std::string path = CurrentLogPath();
   const int error = AppendLogLine(path, FormatLogLine(text, when, node, LogStyleFrom(std::getenv("GIVRO_LOGSTYLE"))));
   if (error == 0) return true;

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "doorkit/doorkit.h"
+#include "tests/support/environment.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

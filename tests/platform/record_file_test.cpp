@@ -99,6 +99,33 @@ TEST_F(RecordFileTest, IsNamedByTellsWhenTheNameNoLongerLeadsToTheOpenFile) {
   EXPECT_FALSE(file.Is_Named_By(Folder / "Q.DAT"));
 }
 
+// A file deleted after it was sent is the one offered: another file put at its name since
+// stays, as a file not there.
+TEST_F(RecordFileTest, DeleteByIdLeavesAnotherFileAtTheName) {
+  Write_File(Folder / "A.ZIP", "offered");
+  const FileId offered = Id_Of_Name(Folder / "A.ZIP");
+  ASSERT_TRUE(offered.Known);
+  EXPECT_FALSE(Id_Of_Name(Folder / "MISSING").Known);
+  Write_File(Folder / "NEW", "someone else's");
+  ASSERT_EQ(Rename_File(Folder / "NEW", Folder / "A.ZIP"), 0);
+  EXPECT_EQ(Delete_File(Folder / "A.ZIP", offered), DosFileNotFound);
+  EXPECT_EQ(Read_File(Folder / "A.ZIP"), "someone else's");
+  EXPECT_EQ(Delete_File(Folder / "A.ZIP", Id_Of_Name(Folder / "A.ZIP")), 0);
+  EXPECT_FALSE(File_Exists(Folder / "A.ZIP"));
+  std::filesystem::create_directory(Folder / "SUB");
+  EXPECT_EQ(Delete_File(Folder / "SUB"), DosAccessDenied) << "a folder is never deleted";
+  EXPECT_EQ(Delete_File(Folder / "SUB", Id_Of_Name(Folder / "SUB")), DosAccessDenied);
+}
+
+TEST_F(RecordFileTest, AFileWithoutWriteBitsMayNotBeWritten) {
+  Write_File(Folder / "A.ZIP", "x");
+  EXPECT_TRUE(May_Write_File(Folder / "A.ZIP"));
+  namespace fs = std::filesystem;
+  fs::permissions(Folder / "A.ZIP", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(May_Write_File(Folder / "A.ZIP"));
+  EXPECT_FALSE(May_Write_File(Folder / "MISSING"));
+}
+
 TEST_F(RecordFileTest, SeamFailsOnlyTheChosenCallOnTheChosenPath) {
   RecordFile a(4), b(4);
   ASSERT_EQ(a.Create(Folder / "A.DAT"), 0);
