@@ -185,7 +185,8 @@ int Connection::ReadSome(char* buffer, int size, int timeoutMs) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    const int slice = timeoutMs < 0 ? SliceMs : static_cast<int>(std::min<long long>(std::max<long long>(left.count(), 0), SliceMs));
+    const long long remaining = std::max<long long>(left.count(), 0);
+    const int slice = timeoutMs < 0 ? SliceMs : static_cast<int>(std::min<long long>(remaining, SliceMs));
     switch (Side_->Kind) {
       case LineKind::Socket: {
         fd_set readable;
