@@ -9,7 +9,6 @@ set(GIVRO_WINDOWS_PENDING
   platform/terminal_device.cpp
   platform/terminal_info.cpp
   platform/terminal_restore.cpp
-  tests/door/door_main_test.cpp
   tests/door/download_test.cpp
   tests/door/file_grid_test.cpp
   tests/door/offer_table_test.cpp
