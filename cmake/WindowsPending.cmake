@@ -1,11 +1,6 @@
 # Sources that have no Windows side yet: the Windows build leaves them out, and with them
 # the programs and test programs that need them. Each line goes once its file builds there.
 set(GIVRO_WINDOWS_PENDING
-  door/file_info.cpp
-  doorkit/display_file.cpp
-  doorkit/drop_files.cpp
-  doorkit/exit_path.cpp
-  doorkit/startup.cpp
   platform/terminal_device.cpp
   platform/terminal_info.cpp
   platform/terminal_restore.cpp
@@ -14,9 +9,7 @@ set(GIVRO_WINDOWS_PENDING
   tests/door/offer_table_test.cpp
   tests/door/terminal/key_reader_test.cpp
   tests/door/terminal/markup_driver_test.cpp
-  tests/doorkit/display_file_test.cpp
   tests/doorkit/screen_areas_test.cpp
-  tests/doorkit/drop_files_test.cpp
   tests/manager/add_files_test.cpp
   tests/manager/command_line_test.cpp
   tests/manager/configure_test.cpp

@@ -1,15 +1,12 @@
 #include "door/file_info.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "door/door_state.h"
 #include "door/file_grid.h"
 #include "doorkit/doorkit.h"
+#include "platform/file_reading.h"
 
 namespace door {
 namespace {
@@ -33,33 +30,19 @@ std::uint64_t DownloadMinutes(std::uint64_t totalBytes, std::uint32_t speed) {
   return seconds / 60;
 }
 
-namespace {
-
-// 0 when Path is a regular file the door may read (its status in St), NotRegular for
-// anything else that opens, else the errno value.
-constexpr int NotRegular = -1;
-int Open_Regular(const std::string& path, struct stat& st) {
-  // Not blocking: a queued name may be a pipe or a device, which must not hang the door.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return errno;
-  const int error = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : NotRegular;
-  ::close(fd);
-  return error;
-}
-
-}  // namespace
-
+// A queued name may be a pipe or a device, which must not hang the door: it is opened as a
+// regular file only.
 std::optional<std::uint64_t> FileSize(const std::string& path) {
-  struct stat st {};
-  if (Open_Regular(path, st) != 0) return std::nullopt;
-  return static_cast<std::uint64_t>(st.st_size);
+  platform::RegularFileReader file;
+  if (file.Open(path) != 0) return std::nullopt;
+  return file.Size();
 }
 
 std::string WhyNotReadable(const std::string& path) {
-  struct stat st {};
-  const int error = Open_Regular(path, st);
+  platform::RegularFileReader file;
+  const int error = file.Open(path);
   if (error == 0) return {};
-  return error == NotRegular ? "not a regular file" : std::strerror(error);
+  return error == platform::NotRegularFile || error == EISDIR ? "not a regular file" : std::strerror(error);
 }
 
 void ShowFileInfo() {

@@ -1,13 +1,9 @@
 // Display files (the welcome screen) sent through the door's output driver.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "doorkit/doorkit.h"
 #include "doorkit/kit_state.h"
+#include "platform/file_reading.h"
 
 namespace doorkit {
 
@@ -15,20 +11,16 @@ std::string ShowDisplayFile(const std::string& name, std::string_view /*stopKeys
   OutputDriver* output = Kit().Output;
   if (output == nullptr || name.empty()) return {};
   // Not waiting on a FIFO, and not reading a device that never ends.
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::strerror(errno);
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-  }
+  platform::RegularFileReader file;
+  if (const int error = file.Open(name); error != 0)
+    return error == platform::NotRegularFile ? "not a regular file" : std::strerror(error);
   std::string why;
   // Pieces of this size keep memory flat whatever the file's size.
   char piece[4096];
   for (;;) {
-    const ssize_t n = read(fd, piece, sizeof piece);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) why = std::strerror(errno);
+    int error = 0;
+    const long n = file.Read(piece, sizeof piece, error);
+    if (n < 0) why = std::strerror(error);
     if (n <= 0) break;
     // End of text as DOS marks it; what follows (a SAUCE record) is not for the screen.
     const void* end = std::memchr(piece, 0x1a, static_cast<std::size_t>(n));
@@ -36,7 +28,7 @@ std::string ShowDisplayFile(const std::string& name, std::string_view /*stopKeys
     if (size > 0) output->Write(std::string_view(piece, size));
     if (end != nullptr) break;
   }
-  close(fd);
+  file.Close();
   output->EndOfDisplayFile();
   return why;
 }

@@ -1,9 +1,5 @@
 #include "doorkit/drop_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +7,7 @@
 
 #include "platform/cp437.h"
 #include "platform/file_names.h"
+#include "platform/file_reading.h"
 #include "platform/program_path.h"
 
 namespace doorkit {
@@ -209,8 +206,7 @@ std::optional<DropFormat> FormatOfName(std::string_view fileName, int* dorInfoNo
 namespace {
 
 bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return platform::Kind_Of_Path(path) == platform::PathKind::Regular;
 }
 
 std::optional<DropFileLocation> Candidate(const std::string& folder, const std::string& name) {
@@ -230,20 +226,18 @@ std::string DorInfoName(int node) {
 // Reads at most ReadLimit bytes; "" or why the file cannot be read.
 std::string ReadBytes(const std::string& path, std::string& bytes) {
   bytes.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::strerror(errno);
-  struct stat st {};
+  platform::RegularFileReader file;
+  if (const int error = file.Open(path); error != 0)
+    return error == platform::NotRegularFile ? "not a regular file" : std::strerror(error);
   std::string why;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) why = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
   char buffer[8192];
-  while (why.empty() && bytes.size() < ReadLimit) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) why = std::strerror(errno);
+  while (bytes.size() < ReadLimit) {
+    int error = 0;
+    const long n = file.Read(buffer, sizeof buffer, error);
+    if (n < 0) why = std::strerror(error);
     if (n <= 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  close(fd);
   return why;
 }
 
@@ -267,10 +261,10 @@ std::string Shortfall(DropFormat format, std::string_view bytes) {
          std::to_string(ExitInfoOlderSize);
 }
 
-// As a sysop finds it: absolute, without a trailing '/'.
+// As a sysop finds it: absolute, without a trailing separator.
 std::string Shown(const std::string& path) {
   std::string shown = platform::Absolute_Path(path);
-  if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+  if (shown.size() > platform::Root_Length(shown) && platform::Is_Separator(shown.back())) shown.pop_back();
   return shown;
 }
 
@@ -298,19 +292,19 @@ int EnvironmentNode() {
 DropFileResult ReadDropFile(const std::string& argument) {
   DropFileResult result;
   std::string given = argument.empty() ? std::string(".") : argument;
-  struct stat st {};
-  bool exists = stat(given.c_str(), &st) == 0;
+  platform::PathKind kind = platform::Kind_Of_Path(given);
   int environmentNode = EnvironmentNode();
   // Hosts whose command line offers the node number rather than a folder ("givro 1 %#")
   // start the door in the node's folder; a number that names no file is that node.
-  if (!exists && given.size() <= 3 && given.find_first_not_of("0123456789") == std::string::npos) {
+  if (kind == platform::PathKind::Unknown && given.size() <= 3 &&
+      given.find_first_not_of("0123456789") == std::string::npos) {
     if (const int node = NodeFrom(given); node >= 1 && node <= 255) {
       environmentNode = node;
       given = ".";
-      exists = stat(given.c_str(), &st) == 0;
+      kind = platform::Kind_Of_Path(given);
     }
   }
-  const bool isFolder = exists && S_ISDIR(st.st_mode);
+  const bool isFolder = kind == platform::PathKind::Folder;
 
   std::optional<DropFileLocation> location;
   if (isFolder) {
@@ -326,8 +320,7 @@ DropFileResult ReadDropFile(const std::string& argument) {
     const auto format = FormatOfName(name, &location->DorInfoNode);
     // Hosts write the name in any letter case.
     location->Path = name.empty() ? given : platform::Existing_Name(folder, name);
-    if (stat(location->Path.c_str(), &st) != 0) {
-      const int error = errno;
+    if (int error = 0; platform::Kind_Of_Path(location->Path, &error) == platform::PathKind::Unknown) {
       result.Error = error == ENOENT || error == ENOTDIR
                          ? "givro: the drop file " + Shown(given) + " does not exist (" + std::strerror(error) + ")"
                          : "givro: cannot read the drop file " + Shown(given) + ": " + std::strerror(error);

@@ -24,6 +24,9 @@ std::size_t Root_Length(std::string_view path);
 // True when Path names a folder from a root, not from the current folder or drive.
 bool Is_Absolute(std::string_view path);
 
+// True when Path is a root and nothing more: "/", "C:\", "\\server\share\".
+inline bool Is_Root(std::string_view path) { return Is_Absolute(path) && Root_Length(path) == path.size(); }
+
 // The folder part of Path up to and including its last separator; "" when it has none.
 std::string Folder_Part(std::string_view path);
 

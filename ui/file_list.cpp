@@ -6,7 +6,10 @@
 
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
+#include "platform/file_names.h"
+#include "platform/file_reading.h"
 #include "platform/free_memory.h"
+#include "platform/program_path.h"
 
 namespace ui {
 namespace {
@@ -161,21 +164,23 @@ void FileList::Sort(std::uint8_t order) {
 
 std::string With_Backslash(std::string_view s) {
   std::string result(Cut(s));
-  if (result.empty() || result.back() != '/') result += '/';
+  if (result.empty() || !platform::Is_Separator(result.back())) result += platform::Path_Separator();
   return result;
 }
 
 std::string Strip_Backslash(std::string_view s) {
   std::string result(Cut(s));
-  if (!result.empty() && result.back() == '/') result.pop_back();
+  if (!result.empty() && platform::Is_Separator(result.back())) result.pop_back();
   return result;
 }
 
 std::string Parent_Dir(std::string_view d) {
+  const std::size_t root = platform::Root_Length(d);
+  if (platform::Is_Root(d)) return std::string(Cut(d));
   const std::string s = Strip_Backslash(d);
-  const auto slash = s.rfind('/');
-  if (slash == std::string::npos) return !d.empty() && d.front() == '/' ? "/" : "";
-  return s.substr(0, slash + 1);
+  const auto separator = s.find_last_of(platform::Path_Separators());
+  if (separator == std::string::npos || separator + 1 < root) return std::string(d.substr(0, root));
+  return s.substr(0, separator + 1);
 }
 
 std::string Sub_Dir(std::string_view dir, std::string_view name) {
@@ -187,8 +192,13 @@ std::string Sub_Dir(std::string_view dir, std::string_view name) {
 void Split_Spec(std::string_view spec, std::string_view startDir, std::string& dir,
                 std::string& mask) {
   spec = Cut(spec);
-  const auto slash = spec.rfind('/');
-  if (slash == std::string_view::npos) {
+  const auto slash = spec.find_last_of(platform::Path_Separators());
+  if (slash == std::string_view::npos && platform::Root_Length(spec) == 2) {
+    // A drive and a mask: that drive's current folder.
+    mask = spec.substr(2);
+    dir = With_Backslash(platform::Absolute_Path(spec.substr(0, 2)));
+    if (platform::Kind_Of_Path(dir) != platform::PathKind::Folder) dir = With_Backslash(startDir);
+  } else if (slash == std::string_view::npos) {
     mask = spec;
     dir = With_Backslash(startDir);
   } else if (slash + 1 == spec.size()) {

@@ -76,18 +76,21 @@ class FileList {
   std::int64_t totalBytes_ = 0;
 };
 
-// Path operations, with '/' as the separator. Results are cut to PickerPathMax characters
-// before the separator is added or removed.
+// Path operations, with the system's separators ('/'; '\' and '/' on Windows, where '\' is
+// written). Results are cut to PickerPathMax characters before the separator is added or
+// removed.
 std::string With_Backslash(std::string_view s);
 std::string Strip_Backslash(std::string_view s);
-// The folder above D: "/bbs/files/" gives "/bbs/"; "/" stays "/".
+// The folder above D: "/bbs/files/" gives "/bbs/"; a root ("/", "C:\") stays as it is.
 std::string Parent_Dir(std::string_view d);
-// The sub-folder Name of Dir, ending in '/'.
+// The sub-folder Name of Dir, ending in a separator.
 std::string Sub_Dir(std::string_view dir, std::string_view name);
 
-// Dir (ending in '/') and Mask from Spec: a bare mask lists StartDir; a spec ending in '/'
-// lists that folder with "*.*"; otherwise the folder part up to the last '/' and the rest
-// as the mask (not cut to an 8.3 length: names here are long).
+// Dir (ending in a separator) and Mask from Spec: a bare mask lists StartDir; a spec ending
+// in a separator lists that folder with "*.*"; on Windows a drive and a mask ("D:*.ZIP") list
+// that drive's current folder, or StartDir when that is no folder; otherwise the folder part
+// up to the last separator and the rest as the mask (not cut to an 8.3 length: names here
+// are long).
 void Split_Spec(std::string_view spec, std::string_view startDir, std::string& dir,
                 std::string& mask);
 

@@ -1,9 +1,6 @@
 #include "ui/file_picker.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,7 +12,9 @@
 #include "console/video.h"
 #include "platform/cp437.h"
 #include "platform/dir_search.h"
+#include "platform/file_names.h"
 #include "platform/free_memory.h"
+#include "platform/program_path.h"
 #include "ui/boxes.h"
 #include "ui/file_list.h"
 #include "ui/file_picker_view.h"
@@ -94,19 +93,10 @@ std::uint8_t Upper_Key(std::uint8_t key) {
 }
 
 bool Has_Wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
-bool Ends_With_Separator(std::string_view s) { return !s.empty() && s.back() == '/'; }
-bool Has_Separator(std::string_view s) { return s.find('/') != std::string_view::npos; }
-
-bool Current_Directory(std::string& dir) {
-  std::vector<char> buffer(256);
-  for (;;) {
-    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
-      dir = buffer.data();
-      return true;
-    }
-    if (errno != ERANGE) return false;
-    buffer.resize(buffer.size() * 2);
-  }
+bool Ends_With_Separator(std::string_view s) { return !s.empty() && platform::Is_Separator(s.back()); }
+// A drive ("D:name" on Windows) is a folder part too.
+bool Has_Separator(std::string_view s) {
+  return s.find_first_of(platform::Path_Separators()) != std::string_view::npos || platform::Root_Length(s) != 0;
 }
 
 int Popup_Left(const PickerView& view) {
@@ -126,7 +116,7 @@ bool Read_Directory(PickSession& s, bool tell = true) {
       Read_Passes(view.List, view.Dir, view.Mask, o.SearchAttr, o.DirNavigation || o.DirSelectable,
                   s.OutOfMemory, [&view] { Show_List_Message(view, "Reading files", true); });
   // A folder that cannot be read still has the way back up.
-  if (!readable && tell && o.DirNavigation && view.Dir != "/") {
+  if (!readable && tell && o.DirNavigation && !platform::Is_Root(view.Dir)) {
     const platform::DirEntry parent = platform::Parent_Entry(Parent_Dir(view.Dir));
     view.List.Append(FileEntry{.FullName = parent.Name, .Time = parent.Time, .Attr = parent.Attr});
   }
@@ -162,7 +152,7 @@ std::string Typed_Path_Bytes(std::string_view initial, std::string_view answer) 
   const std::string shownWhole = platform::Cp437_Shown(initial);
   std::vector<std::size_t> ends{initial.size()};
   for (std::size_t i = initial.size(); i-- > 0;)
-    if (initial[i] == '/' && i + 1 != initial.size()) ends.push_back(i + 1);
+    if (platform::Is_Separator(initial[i]) && i + 1 != initial.size()) ends.push_back(i + 1);
   for (const std::size_t end : ends) {
     if (end == 0) continue;
     const std::string shown = end == initial.size() ? shownWhole : platform::Cp437_Shown(initial.substr(0, end));
@@ -195,18 +185,44 @@ std::optional<std::string> Input_Box(const PickerView& view, std::string_view ti
   return Typed_Path_Bytes(initial, text);
 }
 
-// A typed path made absolute: a text that does not start with '/' lies in the folder listed.
-// "." and ".." are resolved on the text alone (links are not followed), never above "/"; a
-// path whose last part names a folder ("", "." or "..") ends with '/'.
+// Where a typed path starts from: the root it names, the root of Dir's drive ("\x" on
+// Windows), the current folder of the drive it names ("D:x"), or else Dir. Typed loses the
+// part taken.
+std::string Typed_Base(std::string_view dir, std::string_view& typed) {
+  const std::size_t root = platform::Root_Length(typed);
+  std::string base;
+  if (platform::Is_Absolute(typed)) {
+    base = typed.substr(0, root);
+  } else if (root == 0) {
+    base = dir;
+  } else if (root == 1) {
+    base = dir.substr(0, platform::Root_Length(dir));
+  } else if (platform::Same_Name_Ignoring_Case(typed.substr(0, 2), dir.substr(0, 2))) {
+    base = dir;
+  } else {
+    base = platform::Absolute_Path(typed.substr(0, 2));
+  }
+  typed.remove_prefix(root);
+  return base;
+}
+
+// A typed path made absolute: a text that does not start at a root lies in the folder listed.
+// "." and ".." are resolved on the text alone (links are not followed), never above the root;
+// a path whose last part names a folder ("", "." or "..") ends with a separator.
 std::string Absolute_Path(std::string_view dir, std::string_view typed) {
-  std::string path = typed.starts_with('/') ? std::string() : std::string(dir);
+  const std::string base = Typed_Base(dir, typed);
+  const std::size_t rootLength = platform::Root_Length(base);
+  std::string root = With_Backslash(base.substr(0, rootLength));
+  std::replace_if(root.begin(), root.end(), platform::Is_Separator, platform::Path_Separator());
+  std::string path = base.substr(rootLength);
+  path += platform::Path_Separator();
   path += typed;
-  const std::string_view last = std::string_view(path).substr(path.rfind('/') + 1);
+  const std::string_view last = std::string_view(path).substr(path.find_last_of(platform::Path_Separators()) + 1);
   const bool endsInFolder = last.empty() || last == "." || last == "..";
 
   std::vector<std::string_view> parts;
   for (std::size_t start = 0; start < path.size();) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::size_t end = std::min(path.find_first_of(platform::Path_Separators(), start), path.size());
     const std::string_view part = std::string_view(path).substr(start, end - start);
     start = end + 1;
     if (part == "..") {
@@ -215,12 +231,12 @@ std::string Absolute_Path(std::string_view dir, std::string_view typed) {
       parts.push_back(part);
     }
   }
-  std::string result = "/";
+  std::string result = root;
   for (const std::string_view part : parts) {
     result += part;
-    result += '/';
+    result += platform::Path_Separator();
   }
-  if (!endsInFolder && result.size() > 1) result.pop_back();
+  if (!endsInFolder && result.size() > root.size()) result.pop_back();
   return result;
 }
 
@@ -464,12 +480,12 @@ void Choose_Current(PickSession& s) {
     dir = Parent_Dir(view.Dir);
   } else {
     // The folder is kept with its separator while listed, without it when returned.
-    if (!Path_Fits(view.Dir + name + (selectable ? "" : "/"))) return;
+    if (!Path_Fits(view.Dir + name + (selectable ? "" : std::string(1, platform::Path_Separator())))) return;
     dir = Sub_Dir(view.Dir, name);
   }
   view.Dir = dir;
   if (selectable) {
-    Finish_With(s, dir == "/" ? dir : Strip_Backslash(dir));
+    Finish_With(s, platform::Is_Root(dir) ? dir : Strip_Backslash(dir));
     return;
   }
   Read_Directory(s);
@@ -607,7 +623,7 @@ void Handle_Key(PickSession& s, const ScreenSave& saved, std::uint8_t typed) {
       if (o.HelpKey) Help_Screen(view);
       return;
     case KeyAltB:
-      if (o.DirNavigation && view.Dir != "/") {
+      if (o.DirNavigation && !platform::Is_Root(view.Dir)) {
         view.Dir = Parent_Dir(view.Dir);
         Read_Directory(s);
       }
@@ -666,13 +682,13 @@ std::string Pick_File(std::string_view mask, std::uint16_t& status) {
     console::Set_Cursor_Shape(cursorTop, cursorBottom);
   };
 
-  if (!Current_Directory(s.StartDir)) {
+  if (!platform::Current_Folder(s.StartDir)) {
     restore_cursor();
     status = PickNoCurrentDir;
     return {};
   }
   // A bare mask lists the current folder; its path must fit, since paths are never cut.
-  if (s.StartDir.size() + (s.StartDir == "/" ? 0 : 1) > PickerPathMax) {
+  if (s.StartDir.size() + (platform::Is_Root(s.StartDir) ? 0 : 1) > PickerPathMax) {
     Error_Box(PathTooLong);
     restore_cursor();
     status = PickNoCurrentDir;

@@ -58,7 +58,7 @@ enum PickStatus : std::uint16_t {
 void Init_File_Picker();
 
 // Lists Mask (its first PickerPathMax characters: a bare mask, listed in the current
-// folder, or a path starting with '/') and returns the chosen path with Status; the path is
+// folder, or a path from a root) and returns the chosen path with Status; the path is
 // empty unless Status is 0, and always absolute otherwise: what the sysop types is taken
 // inside the folder listed. A path longer than PickerPathMax is refused with an error box,
 // and the sysop picks again.

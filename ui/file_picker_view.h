@@ -22,7 +22,7 @@ inline constexpr int ShortNameWidth = 12;
 // What one picker call shows: the list, where its box is, and which entries are on the page.
 struct PickerView {
   FileList List;
-  std::string Dir;   // the folder listed, ending in '/'
+  std::string Dir;   // the folder listed, ending in a separator
   std::string Mask;  // applied to files
   std::uint8_t SortOrder = SortDos;
   bool Ascending = true;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <utility>
 
@@ -7,7 +6,14 @@
 #include "tests/doorkit/recording_drivers.h"
 #include "tests/support/temp_folder.h"
 
+namespace doorkit_test {
+// A name in Folder that opens something other than a file: a FIFO, a device.
+std::string Not_A_File(const test_support::TempFolder& folder);
+}  // namespace doorkit_test
+
 namespace {
+
+using doorkit_test::Not_A_File;
 
 class DisplayFileTest : public ::testing::Test {
  protected:
@@ -24,11 +30,10 @@ TEST_F(DisplayFileTest, SendsTheFileUpToTheEndOfTextMark) {
 }
 
 TEST_F(DisplayFileTest, AnythingThatCannotBeOpenedAsAFileShowsNothingAndSaysWhy) {
-  ASSERT_EQ(mkfifo((folder_ / "fifo").c_str(), 0600), 0);
   const std::pair<std::string, std::string> cases[] = {
       {folder_ / "missing.ans", "No such file or directory"},
       {folder_.Path(), "Is a directory"},
-      {folder_ / "fifo", "not a regular file"},
+      {Not_A_File(folder_), "not a regular file"},
       {"", ""},  // no welcome screen configured
   };
   for (const auto& [name, why] : cases) EXPECT_EQ(doorkit::ShowDisplayFile(name, "", false), why) << name;

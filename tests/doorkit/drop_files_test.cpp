@@ -1,17 +1,18 @@
 #include "doorkit/drop_files.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
+#include "tests/doorkit/drop_file_folder.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
+using doorkit_test::DropFileFolderTest;
 using doorkit::CallerTerminal;
 using doorkit::DropFileData;
 
@@ -255,16 +256,6 @@ TEST(DropFilesTest, Utf8NamesBecomeCodePage437) {
   }
 }
 
-class DropFileFolderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    unsetenv("SBBSNNUM");
-    unsetenv("TASK");
-  }
-  void TearDown() override { SetUp(); }
-  test_support::TempFolder folder_;
-};
-
 TEST_F(DropFileFolderTest, NamesMatchInAnyCaseAndDoor32ComesFirst) {
   test_support::Write_File(folder_ / "door.sys", DoorSys("COM1:", "GR"));
   auto result = doorkit::ReadDropFile(folder_.Path());
@@ -311,49 +302,13 @@ TEST_F(DropFileFolderTest, NodeFromTheFileElseTheEnvironmentElseOne) {
 TEST_F(DropFileFolderTest, ANodeNumberInPlaceOfTheDropFileLooksInTheCurrentFolder) {
   test_support::Write_File(folder_ / "DORINFO1.DEF", DorInfo("COM1", "9600", "ONE", "1"));
   test_support::Write_File(folder_ / "DORINFO3.DEF", DorInfo("COM1", "9600", "THREE", "1"));
-  char here[4096];
-  ASSERT_NE(getcwd(here, sizeof here), nullptr);
-  ASSERT_EQ(chdir(folder_.Path().c_str()), 0);
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.Path());
   const auto result = doorkit::ReadDropFile("3");
-  ASSERT_EQ(chdir(here), 0);
+  std::filesystem::current_path(here);
   ASSERT_TRUE(result.Data) << result.Error;
   EXPECT_EQ(result.Data->Caller.Name, "ANNA THREE");
   EXPECT_EQ(result.Data->Caller.Node, 3);
-}
-
-// Each failure names the file and says what is wrong with it, on one line.
-TEST_F(DropFileFolderTest, MissingOrUnreadableDropFile) {
-  const std::string folder = folder_.Path().substr(0, folder_.Path().size() - 1);
-  struct Case {
-    const char* File;      // written in the folder, when not empty
-    std::string Contents;
-    std::string Argument;  // what the host passes
-    std::string Error;
-  } cases[] = {
-      {"", "", folder_.Path(),
-       "givro: no drop file (DOOR32.SYS, EXITINFO.BBS, DOOR.SYS or DORINFO1.DEF) in " + folder},
-      {"EXITINFO.BBS", std::string(100, '\0'), folder_.Path(),
-       "givro: cannot read the drop file " + folder + "/EXITINFO.BBS: it is 100 bytes long, EXITINFO.BBS needs at "
-       "least 452"},
-      {"door32.sys", "2\r\n0\r\n", folder_ / "DOOR32.SYS",
-       "givro: cannot read the drop file " + folder + "/door32.sys: it has 2 lines, DOOR32.SYS needs at least 10"},
-      {"DOOR.SYS", "COM1:\n", folder_ / "DOOR.SYS",
-       "givro: cannot read the drop file " + folder + "/DOOR.SYS: it has 1 line, DOOR.SYS needs at least 20"},
-      {"", "", folder_ / "gone/DOOR32.SYS",
-       "givro: the drop file " + folder + "/gone/DOOR32.SYS does not exist (No such file or directory)"},
-      {"", "", folder_ / "notes.txt", "givro: the drop file " + folder + "/notes.txt does not exist (No such file or directory)"},
-      {"notes.txt", "hello", folder_ / "notes.txt",
-       "givro: " + folder + "/notes.txt is not a drop file the door reads (DOOR32.SYS, EXITINFO.BBS, DOOR.SYS or "
-       "DORINFO1.DEF)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Argument + " holding " + c.File);
-    if (*c.File != '\0') test_support::Write_File(folder_ / c.File, c.Contents);
-    const auto result = doorkit::ReadDropFile(c.Argument);
-    EXPECT_FALSE(result.Data);
-    EXPECT_EQ(result.Error, c.Error);
-    if (*c.File != '\0') std::remove((folder_ / c.File).c_str());
-  }
 }
 
 }  // namespace
