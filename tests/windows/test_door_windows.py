@@ -8,12 +8,14 @@ The programs come from the environment: GIVRO_EXE, DSZ_EXE, HOST_STANDIN (Window
 GIVRO_LINUX_BUILD (the Linux build, for the Linux door and its dsz).
 """
 
+import fcntl
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "support"))
@@ -64,9 +66,12 @@ class WindowsDoor:
             self.host.wait()
 
 
-def download(caller, dest, results):
-    """The caller's part: Download on the menu, then rz takes what comes."""
+def download(caller, dest, results, at_the_menu=()):
+    """The caller's part: Download on the menu, then rz takes what comes. At_the_menu are
+    barriers that hold the caller there, one after the other."""
     caller.expect(b"Exit", timeout=30)
+    for barrier in at_the_menu:
+        barrier.wait(timeout=30)
     caller.send(ENTER)
     results.append(caller.receive_zmodem(dest, timeout=90))
 
@@ -169,13 +174,26 @@ class WindowsDoorTest(unittest.TestCase):
         windows = self.door(2, "WIN CALLER", {"WINEPATH": windows_path(self.folder.path)})
         host.start_door()
 
+        # Both doors have read the queue when their menus show; from then on the test holds
+        # the queue's lock as another program would, so that both clean-ups wait for it and
+        # then race for it the moment it is free.
         results = {"DEMO USER": [], "WIN CALLER": []}
-        callers = [threading.Thread(target=download, args=(linux_caller, linux_dest, results["DEMO USER"])),
-                   threading.Thread(target=download, args=(windows.caller, self.dest, results["WIN CALLER"]))]
+        at_the_menu = (threading.Barrier(3), threading.Barrier(3))
+        callers = [threading.Thread(target=download, args=(linux_caller, linux_dest, results["DEMO USER"], at_the_menu)),
+                   threading.Thread(target=download, args=(windows.caller, self.dest, results["WIN CALLER"],
+                                                           at_the_menu))]
         for thread in callers:
             thread.start()
+        at_the_menu[0].wait(timeout=30)
+        lock = os.open(self.folder.file("GIVRO.LCK"), os.O_RDWR | os.O_CREAT, 0o664)
+        self.addCleanup(os.close, lock)
+        fcntl.lockf(lock, fcntl.LOCK_EX)
+        at_the_menu[1].wait(timeout=30)
         for thread in callers:
             thread.join(timeout=120)
+        time.sleep(0.5)  # both doors are at the lock by now
+        self.assertEqual(self.folder.queue_records(), entries, "nothing changes while the lock is held")
+        fcntl.lockf(lock, fcntl.LOCK_UN)
         self.assertEqual(host.wait_door(), 0)
         self.assertEqual(windows.wait(), 0)
 
