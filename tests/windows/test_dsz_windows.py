@@ -7,6 +7,7 @@ the host stand-in, with real rz receiving on the Linux side of the TCP line.
 The wine session is the caller's (WINEPREFIX set, wine_session started)."""
 
 import os
+import pty
 import re
 import shutil
 import signal
@@ -15,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import tty
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "support"))
@@ -39,6 +41,13 @@ def write(path, data):
 def read(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def close_quietly(fd):
+    try:
+        os.close(fd)
+    except OSError:
+        pass
 
 
 class DszWindowsTest(unittest.TestCase):
@@ -71,13 +80,18 @@ class DszWindowsTest(unittest.TestCase):
         write(lst, b"".join(p.encode() + b"\r\n" for p in listed))
         return listed, lst
 
-    def start_host(self, lst, extra_env=None):
-        """The stand-in on a free port running dsz.exe on the caller's socket; the port."""
+    def start_host(self, lst, extra_env=None, where="0"):
+        """The stand-in running dsz.exe on the caller's line: a socket on a free port, or the
+        COM port Where. What the stand-in said when it was ready."""
         env = dict(self.env, **(extra_env or {}))
-        self.host = subprocess.Popen(["wine", HOST, "0", windows_path(self.root), "1", "--", DSZ, "port", "1",
+        self.host = subprocess.Popen(["wine", HOST, where, windows_path(self.root), "1", "--", DSZ, "port", "1",
                                       "speed", "115200", "handle", "%H", "sz", "@" + windows_path(lst)],
                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, env=env)
-        line = self.host.stdout.readline().decode()
+        return self.host.stdout.readline().decode()
+
+    def start_socket_host(self, lst, extra_env=None):
+        """The port the stand-in listens on."""
+        line = self.start_host(lst, extra_env)
         self.assertTrue(line.startswith("listening on "), line)
         return int(line.split()[2])
 
@@ -93,7 +107,7 @@ class DszWindowsTest(unittest.TestCase):
         files = {"EMPTY.TXT": b"", "FF.BIN": b"\xff" * 40000 + bytes(range(256)) * 64 + b"\xff\xff\x00\xff",
                  "BIG.BIN": os.urandom(5 << 20), "TWO WORDS.TXT": b"a name with a blank\r\n"}
         listed, lst = self.make_files(files)
-        caller = telnet_line.TelnetCaller(self.start_host(lst, {"DSZ_TELNET": "1"}))
+        caller = telnet_line.TelnetCaller(self.start_socket_host(lst, {"DSZ_TELNET": "1"}))
         self.addCleanup(caller.close)
         got = caller.receive_zmodem(self.dest, timeout=60)
         self.assertEqual(self.host.wait(timeout=30), 0, read(self.messages) if os.path.exists(self.messages) else "")
@@ -116,7 +130,7 @@ class DszWindowsTest(unittest.TestCase):
     def start_raw_caller(self, lst):
         """A caller without telnet: the host's negotiation is read past, and nothing answers
         it. The socket and the line's first ZMODEM bytes."""
-        sock = socket.create_connection(("127.0.0.1", self.start_host(lst)), timeout=10)
+        sock = socket.create_connection(("127.0.0.1", self.start_socket_host(lst)), timeout=10)
         self.addCleanup(sock.close)
         seen = bytearray()
         while zmodem_caller.ZMODEM_START not in seen:
@@ -172,6 +186,46 @@ class DszWindowsTest(unittest.TestCase):
         for name, data in files.items():
             self.assertEqual(read(os.path.join(self.dest, name)), data, name)
         self.assertEqual([(s, p) for s, _, _, p, _ in self.log_lines()], [("Z", p) for p in listed])
+
+    def com_port(self):
+        """A serial line as wine gives one: COMn is a pty whose other end is the caller's.
+        The port's name and the caller's end."""
+        devices = os.path.join(os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine")), "dosdevices")
+        caller, port = pty.openpty()
+        tty.setraw(port)
+        self.addCleanup(close_quietly, caller)
+        self.addCleanup(os.close, port)
+        for number in range(20, 256):
+            link = os.path.join(devices, f"com{number}")
+            try:
+                os.symlink(os.ttyname(port), link)
+            except FileExistsError:
+                continue
+            self.addCleanup(os.unlink, link)
+            return f"COM{number}", caller
+        self.fail("no COM port name is free")
+
+    def test_a_com_port_handle_is_the_line(self):
+        name, caller = self.com_port()
+        files = {"FF.BIN": b"\xff\x00\x18\x11\x13" * 20000 + os.urandom(100000)}
+        listed, lst = self.make_files(files)
+        self.assertEqual(self.start_host(lst, where=name), f"opened {name}\n")
+        self.assertTrue(read(os.path.join(self.root, "DOOR32.SYS")).startswith(b"1\r\n"))
+        got = zmodem_caller.receive_on_fd(caller, self.dest, timeout=60)
+        self.assertEqual((self.host.wait(timeout=30), got.rz_code), (0, 0), got.rz_messages)
+        self.assertEqual(read(os.path.join(self.dest, "FF.BIN")), files["FF.BIN"])
+        self.assertEqual([(s, p) for s, _, _, p, _ in self.log_lines()], [("Z", listed[0])])
+
+    def test_a_com_port_that_hangs_up_is_a_lost_line(self):
+        name, caller = self.com_port()
+        listed, lst = self.make_files({"BIG.BIN": os.urandom(30 << 20)})
+        self.assertEqual(self.start_host(lst, where=name), f"opened {name}\n")
+        partial = os.path.join(self.dest, "BIG.BIN")
+        zmodem_caller.receive_on_fd(caller, self.dest, timeout=60,
+                                    stop_when=lambda: os.path.exists(partial) and os.path.getsize(partial) > 1 << 20)
+        os.close(caller)
+        self.assertEqual(self.host.wait(timeout=30), 129)
+        self.assertEqual([(s, p) for s, _, _, p, _ in self.log_lines()], [("L", listed[0])])
 
     def test_sz_does_not_exist_on_windows(self):
         _, lst = self.make_files({"A.TXT": b"a"})

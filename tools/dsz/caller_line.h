@@ -1,4 +1,4 @@
-// The caller's line and the files of a send as this system hands them to dsz. On POSIX the
+// The caller's line as this system hands it to dsz. On POSIX the
 // line is standard input and output (a pty, a socket or a pair of pipes) and the host's
 // signals are its stop requests. On Windows it is the inherited socket or COM handle that
 // "handle N" or DSZ_HANDLE names, else standard input and output, and the console's Ctrl+C,
@@ -22,10 +22,6 @@ std::vector<std::string> Command_Words(int argc, char** argv);
 // Handle is the command line's "handle N". Null, with Error saying why, when the line
 // cannot be used; nothing has been sent then.
 std::unique_ptr<Line> Open_Caller_Line(std::optional<std::uint64_t> handle, std::string& error);
-
-// Each file is opened when the sender comes to it, read-only, and only a regular file; the
-// name the receiver is given is the path's last part, its bytes as they are.
-std::unique_ptr<SessionFiles> Open_Session_Files(std::vector<std::string> paths);
 
 // Once a session the host stopped has ended and every line is written: ends dsz as the
 // host's stop asks, or returns the exit code for it.

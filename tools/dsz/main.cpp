@@ -13,6 +13,7 @@
 #include "tools/dsz/caller_line.h"
 #include "tools/dsz/command_line.h"
 #include "tools/dsz/file_list.h"
+#include "tools/dsz/file_reader.h"
 #include "tools/dsz/reports.h"
 #include "tools/dsz/sz_send.h"
 #include "tools/dsz/zmodem_session.h"
@@ -68,8 +69,8 @@ int Send(const std::vector<std::string>& files, const dsz::CommandLine& commandL
     dsz::Report(why + "; nothing was sent");
     return dsz::ExitUsage;
   }
-  const std::unique_ptr<dsz::SessionFiles> reader = dsz::Open_Session_Files(files);
-  const dsz::SessionOutcome outcome = dsz::Run_Session(*line, *reader, files, settings, reports);
+  dsz::FileReader reader(files);
+  const dsz::SessionOutcome outcome = dsz::Run_Session(*line, reader, files, settings, reports);
   line.reset();
   if (reports.Log_Error() != 0)
     dsz::Report("cannot write to the DSZLOG file " + logPath + " (" + std::strerror(reports.Log_Error()) + ")");

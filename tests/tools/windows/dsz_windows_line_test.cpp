@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tools/dsz/caller_line.h"
-#include "tools/dsz/windows/windows_file_reader.h"
+#include "tools/dsz/file_reader.h"
 
 namespace dsz {
 namespace {
@@ -197,7 +197,7 @@ class DszWindowsFiles : public testing::Test {
 TEST_F(DszWindowsFiles, FilesOpenByTheirNamesAndReadAtAnyOffset) {
   Make(L"caf\u00e9.txt", "coffee");
   const std::string folder = Utf8(Folder_);
-  WindowsFileReader files({folder + "\\caf\xc3\xa9.txt", folder + "/caf\x82.txt"});
+  FileReader files({folder + "\\caf\xc3\xa9.txt", folder + "/caf\x82.txt"});
   for (const std::size_t index : {0u, 1u}) {
     const std::optional<zmodem::FileInfo> info = files.Open(index);
     ASSERT_TRUE(info) << files.Failure();
@@ -213,7 +213,7 @@ TEST_F(DszWindowsFiles, FilesOpenByTheirNamesAndReadAtAnyOffset) {
 TEST_F(DszWindowsFiles, SizesAboveFourGigabytes) {
   const std::uint64_t at = (std::uint64_t{1} << 32) + 10;
   Make(L"huge.bin", "end", at);
-  WindowsFileReader files({Utf8(Folder_) + "\\huge.bin"});
+  FileReader files({Utf8(Folder_) + "\\huge.bin"});
   const std::optional<zmodem::FileInfo> info = files.Open(0);
   ASSERT_TRUE(info) << files.Failure();
   EXPECT_EQ(info->Size, at + 3);
@@ -225,7 +225,7 @@ TEST_F(DszWindowsFiles, SizesAboveFourGigabytes) {
 TEST_F(DszWindowsFiles, OnlyFilesOnDiskAreSent) {
   Make(L"empty.txt", "");
   const std::string folder = Utf8(Folder_);
-  WindowsFileReader files({folder + "\\empty.txt", folder, "NUL", folder + "\\missing.txt"});
+  FileReader files({folder + "\\empty.txt", folder, "NUL", folder + "\\missing.txt", folder + "\\COM1.txt"});
   const std::optional<zmodem::FileInfo> empty = files.Open(0);
   ASSERT_TRUE(empty) << files.Failure();
   EXPECT_EQ(empty->Size, 0u);
@@ -236,6 +236,8 @@ TEST_F(DszWindowsFiles, OnlyFilesOnDiskAreSent) {
   EXPECT_FALSE(files.Open(3));
   EXPECT_NE(files.Failure(), "");
   EXPECT_FALSE(files.Open(4));
+  EXPECT_EQ(files.Failure(), "it is not a regular file");
+  EXPECT_FALSE(files.Open(5));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "tools/dsz/caller_line.h"
 
-#include "tools/dsz/posix/posix_file_reader.h"
 #include "tools/dsz/posix/signal_pass_on.h"
 #include "tools/dsz/posix/stdio_line.h"
 
@@ -14,10 +13,6 @@ std::unique_ptr<Line> Open_Caller_Line(std::optional<std::uint64_t> handle, std:
     return nullptr;
   }
   return std::make_unique<StdioLine>();
-}
-
-std::unique_ptr<SessionFiles> Open_Session_Files(std::vector<std::string> paths) {
-  return std::make_unique<PosixFileReader>(std::move(paths));
 }
 
 int End_Stopped() { return End_By(StdioLine::Stop_Signal()); }

@@ -8,7 +8,6 @@
 
 #include "platform/windows/win32_files.h"
 #include "tools/dsz/reports.h"
-#include "tools/dsz/windows/windows_file_reader.h"
 
 namespace dsz {
 
@@ -46,10 +45,6 @@ std::unique_ptr<Line> Open_Caller_Line(std::optional<std::uint64_t> handle, std:
     return nullptr;
   }
   return HandleLine::Open(other, other, error);
-}
-
-std::unique_ptr<SessionFiles> Open_Session_Files(std::vector<std::string> paths) {
-  return std::make_unique<WindowsFileReader>(std::move(paths));
 }
 
 int End_Stopped() { return ConsoleStops::Exit_Code(); }

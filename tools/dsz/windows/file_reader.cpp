@@ -1,10 +1,11 @@
-#include "tools/dsz/windows/windows_file_reader.h"
+#include "tools/dsz/file_reader.h"
+
+#include "tools/dsz/windows/windows_line.h"  // first: Windows' own headers in their order
 
 #include <algorithm>
 
 #include "platform/cp437.h"
 #include "platform/windows/win32_files.h"
-#include "tools/dsz/windows/windows_line.h"
 
 namespace dsz {
 namespace {
@@ -21,23 +22,32 @@ std::wstring Wide_File_Name(std::string_view name) {
   return platform::Wide_Path(platform::Is_Utf8_Text(name) ? std::string(name) : platform::Cp437_Text_To_Utf8(name));
 }
 
+HANDLE Handle_Of(std::intptr_t file) { return reinterpret_cast<HANDLE>(file); }
+
 }  // namespace
 
-WindowsFileReader::WindowsFileReader(std::vector<std::string> paths) : Paths_(std::move(paths)) {}
+FileReader::FileReader(std::vector<std::string> paths) : Paths_(std::move(paths)) {}
 
-WindowsFileReader::~WindowsFileReader() { Close(); }
+FileReader::~FileReader() { Close(); }
 
-void WindowsFileReader::Close() {
-  if (File_ != INVALID_HANDLE_VALUE) CloseHandle(File_);
-  File_ = INVALID_HANDLE_VALUE;
+void FileReader::Close() {
+  if (File_ != -1) CloseHandle(Handle_Of(File_));
+  File_ = -1;
 }
 
-std::optional<zmodem::FileInfo> WindowsFileReader::Open(std::size_t index) {
+std::optional<zmodem::FileInfo> FileReader::Open(std::size_t index) {
   Close();
   if (index >= Paths_.size()) return std::nullopt;
   const std::string& path = Paths_[index];
+  const std::size_t cut = path.find_last_of("\\/:");
+  const std::string leaf = cut == std::string::npos ? path : path.substr(cut + 1);
+  // Opening CON or COM1, in whatever folder, would reach the device.
+  if (platform::Is_Device_Name(leaf)) {
+    Failure_ = "it is not a regular file";
+    return std::nullopt;
+  }
   const std::wstring wide = Wide_File_Name(path);
-  // A folder opens only with backup semantics; a device (CON, COM1, a pipe) opens, and is
+  // A folder opens only with backup semantics; another device (a pipe, \\.\X:) opens, and is
   // refused below.
   const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -61,10 +71,9 @@ std::optional<zmodem::FileInfo> WindowsFileReader::Open(std::size_t index) {
     CloseHandle(file);
     return std::nullopt;
   }
-  File_ = file;
+  File_ = reinterpret_cast<std::intptr_t>(file);
   zmodem::FileInfo info;
-  const std::size_t cut = path.find_last_of("\\/:");
-  info.Name = cut == std::string::npos ? path : path.substr(cut + 1);
+  info.Name = leaf;
   info.Size = static_cast<std::uint64_t>(about.nFileSizeHigh) << 32 | about.nFileSizeLow;
   const std::int64_t written =
       static_cast<std::int64_t>(static_cast<std::uint64_t>(about.ftLastWriteTime.dwHighDateTime) << 32 |
@@ -74,8 +83,8 @@ std::optional<zmodem::FileInfo> WindowsFileReader::Open(std::size_t index) {
   return info;
 }
 
-std::int64_t WindowsFileReader::Read(std::uint64_t offset, std::uint8_t* data, std::size_t size) {
-  if (File_ == INVALID_HANDLE_VALUE) {
+std::int64_t FileReader::Read(std::uint64_t offset, std::uint8_t* data, std::size_t size) {
+  if (File_ == -1) {
     Failure_ = Win32_Error_Text(ERROR_INVALID_HANDLE);
     return -1;
   }
@@ -87,7 +96,7 @@ std::int64_t WindowsFileReader::Read(std::uint64_t offset, std::uint8_t* data, s
     at.OffsetHigh = static_cast<DWORD>(from >> 32);
     DWORD n = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - got, 1u << 30));
-    if (!ReadFile(File_, data + got, chunk, &n, &at)) {
+    if (!ReadFile(Handle_Of(File_), data + got, chunk, &n, &at)) {
       if (GetLastError() == ERROR_HANDLE_EOF) break;
       Failure_ = Win32_Error_Text(GetLastError());
       return -1;
