@@ -171,26 +171,29 @@ class WindowsDoorTest(unittest.TestCase):
         leftovers = [name for name in os.listdir(self.folder.path) if name.endswith((".LST", ".TMP", ".LOG~"))]
         self.assertEqual(leftovers, [])
 
-    def test_caller_hanging_up_at_the_menu_is_carrier_loss(self):
+    def test_hang_up_and_inactivity_end_the_call_and_leave_the_queue(self):
         path = self.folder.make_file("a.bin", 100)
         entries = [dh.queue_entry(windows_path(path), "WIN CALLER", True)]
         self.folder.write_queue(entries)
         self.folder.write_config(dsz_path=windows_path(self.folder.file("dsz.exe")))
-        for line in ("socket", "COM port"):
-            with self.subTest(line):
-                os.makedirs(self.folder.file("node1"), exist_ok=True)
+        for end, logged in (("socket closed", "Carrier lost."), ("COM port closed", "Carrier lost."),
+                            ("no key", "Keyboard inactivity timeout. User disconnected.")):
+            with self.subTest(end):
                 self.folder.write("GIVRO.LOG", b"")
-                if line == "socket":
+                if end == "socket closed":
                     door = self.door(1, "WIN CALLER")
                     door.caller.expect(b"Exit", timeout=30)
                     door.caller.close()
-                else:
+                elif end == "COM port closed":
                     name, caller = com_port(self)
                     door = self.door(1, "WIN CALLER", port=name)
                     read_until(caller, b"Exit")
                     os.close(caller)
+                else:
+                    door = self.door(1, "WIN CALLER", {"GIVRO_IDLE": "2"})
+                    door.caller.expect(b"Exit", timeout=30)
                 self.assertEqual(door.wait(), 0)
-                self.assertEqual(self.folder.log_lines()[-1:], ["Carrier lost."])
+                self.assertEqual(self.folder.log_lines()[-1:], [logged])
                 self.assertEqual(self.folder.queue_records(), entries)
                 self.assertTrue(os.path.exists(path))
 
