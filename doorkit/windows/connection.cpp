@@ -17,12 +17,13 @@ namespace {
 
 std::atomic<bool> Hangup{false};
 std::atomic<int> HangupCount{0};
-std::chrono::steady_clock::time_point HangupAt;
+// The handler runs in a thread of its own: when the last event came, in steady-clock ticks.
+std::atomic<std::chrono::steady_clock::rep> HangupAt{0};
 
 // Hosts close the door's console on a hang-up; the handler's return would end the process
 // at once, so it waits there while the main thread runs the exit path.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-  HangupAt = std::chrono::steady_clock::now();
+  HangupAt = std::chrono::steady_clock::now().time_since_epoch().count();
   Hangup = true;
   ++HangupCount;
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) Sleep(10000);
@@ -73,7 +74,8 @@ bool HangupSignalled() { return Hangup; }
 void PassHangupOn(int pid, int& passedOn) {
   // The program shares the console and had the event too; it is given time to end itself.
   constexpr auto Grace = std::chrono::seconds(3);
-  if (HangupCount == passedOn || std::chrono::steady_clock::now() - HangupAt < Grace) return;
+  const std::chrono::steady_clock::time_point at{std::chrono::steady_clock::duration{HangupAt.load()}};
+  if (HangupCount == passedOn || std::chrono::steady_clock::now() - at < Grace) return;
   passedOn = HangupCount;
   if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid))) {
     TerminateProcess(process, 129);

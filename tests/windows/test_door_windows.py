@@ -14,6 +14,7 @@ import os
 import pty
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -47,6 +48,7 @@ class WindowsDoor:
 
     def __init__(self, folder, node, name, extra_env=None, port="0"):
         self.drop = folder.file(f"node{node}")
+        self.drop_name = (os.path.basename(folder.path) + "\\" + f"node{node}").encode()
         os.makedirs(self.drop, exist_ok=True)
         env = dict(os.environ, WINEDEBUG="-all", GIVRO_LOGSTYLE="short", HOST_STANDIN_NAME=name)
         for variable in ("GIVRO_SYSLOG", "GIVRO_TELNET", "DSZ_TELNET", "DSZ_HANDLE", "DSZLOG", "DSZ_SZ"):
@@ -70,6 +72,18 @@ class WindowsDoor:
 
     def wait(self, timeout=60):
         return self.host.wait(timeout=timeout)
+
+    def door_pid(self):
+        """The Linux process wine runs givro.exe in: its command line names this node's folder."""
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    words = f.read()
+            except OSError:
+                continue
+            if b"host_standin" not in words and b"givro.exe" in words and self.drop_name in words:
+                return int(pid)
+        raise AssertionError("givro.exe is not running")
 
     def close(self):
         if self.caller is not None:
@@ -176,8 +190,9 @@ class WindowsDoorTest(unittest.TestCase):
         entries = [dh.queue_entry(windows_path(path), "WIN CALLER", True)]
         self.folder.write_queue(entries)
         self.folder.write_config(dsz_path=windows_path(self.folder.file("dsz.exe")))
+        # Wine hands a SIGINT to the console's Ctrl+C handlers, as a Windows console gives it.
         for end, logged in (("socket closed", "Carrier lost."), ("COM port closed", "Carrier lost."),
-                            ("no key", "Keyboard inactivity timeout. User disconnected.")):
+                            ("Ctrl+C", "Carrier lost."), ("no key", "Keyboard inactivity timeout. User disconnected.")):
             with self.subTest(end):
                 self.folder.write("GIVRO.LOG", b"")
                 if end == "socket closed":
@@ -189,6 +204,10 @@ class WindowsDoorTest(unittest.TestCase):
                     door = self.door(1, "WIN CALLER", port=name)
                     read_until(caller, b"Exit")
                     os.close(caller)
+                elif end == "Ctrl+C":
+                    door = self.door(1, "WIN CALLER")
+                    door.caller.expect(b"Exit", timeout=30)
+                    os.kill(door.door_pid(), signal.SIGINT)
                 else:
                     door = self.door(1, "WIN CALLER", {"GIVRO_IDLE": "2"})
                     door.caller.expect(b"Exit", timeout=30)
