@@ -216,6 +216,26 @@ class WindowsDoorTest(unittest.TestCase):
                 self.assertEqual(self.folder.queue_records(), entries)
                 self.assertTrue(os.path.exists(path))
 
+    def test_ctrl_c_during_the_transfer_ends_the_driver_and_the_call(self):
+        # Only the door gets the event here, as when the host signals it alone: the driver
+        # it runs is ended after a grace, and the entry stays for the next call.
+        path = self.folder.make_file("BIG.BIN", data=os.urandom(30 << 20))
+        entries = [dh.queue_entry(windows_path(path), "WIN CALLER", True)]
+        self.folder.write_queue(entries)
+        self.folder.write_config(dsz_path=windows_path(self.folder.file("dsz.exe")))
+        door = self.door(1, "WIN CALLER")
+        door.caller.expect(b"Exit", timeout=30)
+        door.caller.send(ENTER)
+        partial = os.path.join(self.dest, "BIG.BIN")
+        door.caller.receive_zmodem(self.dest, timeout=60,
+                                   stop_when=lambda: os.path.exists(partial) and os.path.getsize(partial) > 1 << 20)
+        os.kill(door.door_pid(), signal.SIGINT)
+        self.assertEqual(door.wait(timeout=30), 0)
+        log = self.folder.log_lines()
+        self.assertEqual(log[-1:], ["Carrier lost."], log)
+        self.assertEqual(self.folder.queue_records(), entries)
+        self.assertTrue(os.path.exists(path))
+
     def test_download_over_a_com_port(self):
         data = b"\xff\x00\x18\x11\x13\r\n" * 3000 + os.urandom(50000)
         path = self.folder.make_file("SERIAL.BIN", data=data)
