@@ -63,6 +63,9 @@ struct Connection::Side {
   LineKind Kind = LineKind::None;
   LineKind WriteKind = LineKind::None;
   HANDLE Event = nullptr;          // for a COM port's overlapped reads and writes
+  bool WatchCarrier = false;       // the port's carrier (DCD) was up when the door got it
+  COMMTIMEOUTS HostTimeouts{};     // the port's timeouts as the host set them, given back
+  bool TimeoutsSaved = false;
   DWORD ConsoleInMode = 0, ConsoleOutMode = 0;
   bool ConsoleModesSaved = false;
 };
@@ -122,6 +125,10 @@ bool Connection::OpenInherited(int commType, int number) {
   Owned_ = false;  // the host's handle: the host closes it
   Side_->Kind = Side_->WriteKind = LineKind::Serial;
   Side_->Event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  // A cable without the carrier wired never raises it; only one that goes down counts.
+  DWORD modem = 0;
+  Side_->WatchCarrier = GetCommModemStatus(port, &modem) && (modem & MS_RLSD_ON) != 0;
+  Side_->TimeoutsSaved = GetCommTimeouts(port, &Side_->HostTimeouts) != 0;
   return true;
 }
 
@@ -211,7 +218,7 @@ int Connection::ReadSome(char* buffer, int size, int timeoutMs) {
       case LineKind::Serial: {
         HANDLE port = AsHandle(Read_);
         DWORD modem = 0;
-        if (GetCommModemStatus(port, &modem) && (modem & MS_RLSD_ON) == 0) {
+        if (Side_->WatchCarrier && GetCommModemStatus(port, &modem) && (modem & MS_RLSD_ON) == 0) {
           Lost_ = true;
           return 0;
         }
@@ -329,6 +336,7 @@ void Connection::Drain() {
 void Connection::Release() {
   RestoreTerminal();
   if (Owned_ && Side_->Kind == LineKind::Socket) closesocket(AsSocket(Read_));
+  if (Side_->TimeoutsSaved) SetCommTimeouts(AsHandle(Read_), &Side_->HostTimeouts);
   if (Side_->Event != nullptr) CloseHandle(Side_->Event);
   *Side_ = Side{};
   Read_ = Write_ = -1;
