@@ -1,16 +1,6 @@
 # Sources that have no Windows side yet: the Windows build leaves them out, and with them
 # the programs and test programs that need them. Each line goes once its file builds there.
 set(GIVRO_WINDOWS_PENDING
-  tools/dsz/file_list.cpp
-  tools/dsz/logged_send.cpp
-  tools/dsz/main.cpp
-  tools/dsz/posix_file_reader.cpp
-  tools/dsz/reports.cpp
-  tools/dsz/signal_pass_on.cpp
-  tools/dsz/stdio_line.cpp
-  tools/dsz/sz_send.cpp
-  tools/dsz/telnet_pump.cpp
-  tests/door/door_main_test.cpp
   tests/door/download_test.cpp
   tests/door/file_grid_test.cpp
   tests/door/offer_table_test.cpp
@@ -25,12 +15,10 @@ set(GIVRO_WINDOWS_PENDING
   tests/manager/planted_names_test.cpp
   tests/manager/remove_files_test.cpp
   tests/manager/startup_quit_test.cpp
-  tests/tools/dsz_file_list_test.cpp
-  tests/tools/dsz_stdio_line_test.cpp
 )
 
 # Programs that cannot link on Windows yet.
-set(GIVRO_WINDOWS_PENDING_TARGETS givro dsz givro_demo ui_tests)
+set(GIVRO_WINDOWS_PENDING_TARGETS givro givro_demo ui_tests)
 
 # Leaves the pending sources out of every target below Dir, and the pending programs and
 # the test programs that lost a source out of the default build.

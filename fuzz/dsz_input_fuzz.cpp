@@ -9,7 +9,7 @@
 
 #include "tools/dsz/command_line.h"
 #include "tools/dsz/file_list.h"
-#include "tools/dsz/sz_messages.h"
+#include "tools/dsz/posix/sz_messages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

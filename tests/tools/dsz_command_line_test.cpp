@@ -52,6 +52,9 @@ TEST(DszCommandLineTest, RefusedForms) {
       {{"port", "1", "--help", "sz", "a"}, "unknown option \"--help\""},
       {{"PORT", "1", "sz"}, "\"sz\" needs files to send or @LIST"},
       {{"sz", "@"}, "\"@\" needs the name of a file list"},
+      {{"handle", "sz", "a"}, "\"handle\" needs a number"},
+      {{"handle", "0x1c", "sz", "a"}, "\"handle 0x1c\" is not a handle number"},
+      {{"handle", "-4", "sz", "a"}, "\"handle -4\" is not a handle number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.Args));
@@ -75,6 +78,15 @@ TEST(DszCommandLineTest, AFirstOptionAsksForItAlone) {
     EXPECT_TRUE(line.Items.empty());
   }
   EXPECT_EQ(Parse_Command_Line({"sz", "a"}).Asked, Request::Send);
+}
+
+TEST(DszCommandLineTest, AHandleNamesTheLine) {
+  EXPECT_EQ(Parse_Command_Line({"PORT", "1", "HANDLE", "764", "sz", "@L"}).Handle, std::optional<std::uint64_t>(764));
+  EXPECT_EQ(Parse_Command_Line({"port", "1", "sz", "@L"}).Handle, std::nullopt);
+  // After sz it is a file's name like any other word.
+  const CommandLine line = Parse_Command_Line({"sz", "handle", "5"});
+  EXPECT_EQ(line.Handle, std::nullopt);
+  EXPECT_EQ(Describe(line), "[file handle][file 5]");
 }
 
 TEST(DszCommandLineTest, SpeedIsKeptWhenItIsANumber) {

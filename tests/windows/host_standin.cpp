@@ -6,7 +6,9 @@
 //   host_standin PORT DROPFOLDER NODE -- PROGRAM ARG...
 //
 // PORT 0 takes any free port. "listening on N" and a newline go to standard output once
-// the port is open. In an ARG, %H becomes the socket handle's number, %D the drop file's
+// the port is open. A PORT of COMn is a serial caller instead: the port is opened (as
+// wine maps it, e.g. to a pty), DOOR32.SYS says comm type 1 with the port's handle, and
+// "opened COMn" goes to standard output; no telnet then. In an ARG, %H becomes the socket handle's number, %D the drop file's
 // path and %N the node. The caller named in the drop file comes from HOST_STANDIN_NAME and
 // HOST_STANDIN_HANDLE (default "DEMO USER" and "Demo"); HOST_STANDIN_SPEED, _MINUTES and
 // _EMULATION give lines 3, 9 and 10 (default 14400, 60, 1).
@@ -135,9 +137,9 @@ bool Negotiate(SOCKET sock) {
   return true;
 }
 
-bool Write_Drop_File(const std::wstring& path, SOCKET sock, const std::wstring& node) {
-  const std::wstring lines[] = {L"2",
-                                std::to_wstring(static_cast<unsigned long long>(sock)),
+bool Write_Drop_File(const std::wstring& path, const wchar_t* commType, std::uintptr_t handle, const std::wstring& node) {
+  const std::wstring lines[] = {commType,
+                                std::to_wstring(static_cast<unsigned long long>(handle)),
                                 Setting(L"HOST_STANDIN_SPEED", L"14400"),
                                 L"GIVRO TEST",
                                 L"1",
@@ -156,17 +158,82 @@ bool Write_Drop_File(const std::wstring& path, SOCKET sock, const std::wstring& 
   return CloseHandle(file) && ok;
 }
 
+// The caller on 127.0.0.1:Port, telnet negotiated; INVALID_SOCKET when the host failed.
+SOCKET Take_Caller(unsigned long port) {
+  WSADATA wsa;
+  if (const int error = WSAStartup(MAKEWORD(2, 2), &wsa); error != 0) {
+    Fail("cannot start Winsock", static_cast<DWORD>(error));
+    return INVALID_SOCKET;
+  }
+  const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<u_short>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int size = sizeof address;
+  if (listener == INVALID_SOCKET || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 1) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    Fail("cannot listen on 127.0.0.1:" + std::to_string(port), WSAGetLastError());
+    return INVALID_SOCKET;
+  }
+  std::printf("listening on %u\n", static_cast<unsigned>(ntohs(address.sin_port)));
+  std::fflush(stdout);
+
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(listener, &readable);
+  timeval wait{AcceptSeconds, 0};
+  const SOCKET caller = select(0, &readable, nullptr, nullptr, &wait) == 1 ? accept(listener, nullptr, nullptr) : INVALID_SOCKET;
+  if (caller == INVALID_SOCKET) {
+    Fail("no caller came", WSAGetLastError());
+    return INVALID_SOCKET;
+  }
+  closesocket(listener);
+  if (!Negotiate(caller)) {
+    Fail("the caller left during the telnet negotiation", WSAGetLastError());
+    closesocket(caller);
+    return INVALID_SOCKET;
+  }
+  return caller;
+}
+
+// The serial port Name (COMn), raw 8N1, opened for the door to inherit.
+HANDLE Open_Com_Port(const std::wstring& name) {
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const HANDLE port = CreateFileW((L"\\\\.\\" + name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, &inherited, OPEN_EXISTING, 0, nullptr);
+  if (port == INVALID_HANDLE_VALUE) {
+    Fail("cannot open " + Utf8(name), GetLastError());
+    return port;
+  }
+  DCB line{};
+  line.DCBlength = sizeof line;
+  GetCommState(port, &line);
+  line.BaudRate = CBR_115200;
+  line.fBinary = TRUE;
+  line.fParity = FALSE;
+  line.ByteSize = 8;
+  line.Parity = NOPARITY;
+  line.StopBits = ONESTOPBIT;
+  line.fOutxCtsFlow = line.fOutxDsrFlow = line.fOutX = line.fInX = FALSE;
+  line.fDtrControl = DTR_CONTROL_ENABLE;
+  line.fRtsControl = RTS_CONTROL_ENABLE;
+  SetCommState(port, &line);
+  return port;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 6 || std::wstring(argv[4]) != L"--") {
-    std::fputs("usage: host_standin PORT DROPFOLDER NODE -- PROGRAM ARG...\n", stderr);
+    std::fputs("usage: host_standin PORT|COMn DROPFOLDER NODE -- PROGRAM ARG...\n", stderr);
     return ExitUsage;
   }
+  const std::wstring where = argv[1];
+  const bool serial = where.size() > 3 && _wcsnicmp(where.c_str(), L"COM", 3) == 0;
   wchar_t* end = nullptr;
   const unsigned long port = std::wcstoul(argv[1], &end, 10);
-  if (*end != L'\0' || port > 65535) {
-    std::fputs("host_standin: PORT is a number from 0 to 65535\n", stderr);
+  if (!serial && (*end != L'\0' || port > 65535)) {
+    std::fputs("host_standin: PORT is a number from 0 to 65535, or COMn\n", stderr);
     return ExitUsage;
   }
   std::wstring drop = argv[2];
@@ -176,41 +243,31 @@ int wmain(int argc, wchar_t** argv) {
   drop += L"DOOR32.SYS";
   const std::wstring node = argv[3];
 
-  WSADATA wsa;
-  if (const int error = WSAStartup(MAKEWORD(2, 2), &wsa); error != 0) return Fail("cannot start Winsock", static_cast<DWORD>(error));
-  const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (listener == INVALID_SOCKET) return Fail("cannot make a socket", WSAGetLastError());
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<u_short>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int size = sizeof address;
-  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 1) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-    return Fail("cannot listen on 127.0.0.1:" + std::to_string(port), WSAGetLastError());
   _setmode(_fileno(stdout), _O_BINARY);
-  std::printf("listening on %u\n", static_cast<unsigned>(ntohs(address.sin_port)));
-  std::fflush(stdout);
+  std::uintptr_t line = 0;
+  if (serial) {
+    const HANDLE com = Open_Com_Port(where);
+    if (com == INVALID_HANDLE_VALUE) return ExitHostFailed;
+    line = reinterpret_cast<std::uintptr_t>(com);
+  } else {
+    const SOCKET caller = Take_Caller(port);
+    if (caller == INVALID_SOCKET) return ExitHostFailed;
+    if (!SetHandleInformation(reinterpret_cast<HANDLE>(caller), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
+      return Fail("cannot make the caller's socket inheritable", GetLastError());
+    line = caller;
+  }
+  if (!Write_Drop_File(drop, serial ? L"1" : L"2", line, node)) return Fail("cannot write " + Utf8(drop), GetLastError());
+  if (serial) {
+    std::printf("opened %s\n", Utf8(where).c_str());
+    std::fflush(stdout);
+  }
 
-  fd_set readable;
-  FD_ZERO(&readable);
-  FD_SET(listener, &readable);
-  timeval wait{AcceptSeconds, 0};
-  if (select(0, &readable, nullptr, nullptr, &wait) != 1) return Fail("no caller came", WSAGetLastError());
-  const SOCKET caller = accept(listener, nullptr, nullptr);
-  if (caller == INVALID_SOCKET) return Fail("cannot take the caller", WSAGetLastError());
-  closesocket(listener);
-  if (!Negotiate(caller)) return Fail("the caller left during the telnet negotiation", WSAGetLastError());
-  if (!Write_Drop_File(drop, caller, node)) return Fail("cannot write " + Utf8(drop), GetLastError());
-
-  const std::wstring handle = std::to_wstring(static_cast<unsigned long long>(caller));
+  const std::wstring handle = std::to_wstring(static_cast<unsigned long long>(line));
   std::wstring commandLine;
   for (int i = 5; i < argc; ++i) {
     if (!commandLine.empty()) commandLine += L' ';
     commandLine += Quoted(Replace_Marks(argv[i], handle, drop, node));
   }
-  if (!SetHandleInformation(reinterpret_cast<HANDLE>(caller), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
-    return Fail("cannot make the caller's socket inheritable", GetLastError());
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -222,8 +279,12 @@ int wmain(int argc, wchar_t** argv) {
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hProcess);
   // The host takes the line back and hangs up.
-  shutdown(caller, SD_BOTH);
-  closesocket(caller);
-  WSACleanup();
+  if (serial) {
+    CloseHandle(reinterpret_cast<HANDLE>(line));
+  } else {
+    shutdown(static_cast<SOCKET>(line), SD_BOTH);
+    closesocket(static_cast<SOCKET>(line));
+    WSACleanup();
+  }
   return static_cast<int>(code);
 }

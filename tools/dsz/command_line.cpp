@@ -24,9 +24,10 @@ CommandLine Refuse(std::string error) {
 }  // namespace
 
 const char* const UsageText =
-    "usage: dsz [port N] [speed N] sz NAME...\n"
+    "usage: dsz [port N] [speed N] [handle N] sz NAME...\n"
     "       dsz --help | --version\n"
-    "  Sends the files with ZMODEM on standard input and output. A NAME is a file, or\n"
+    "  Sends the files with ZMODEM on standard input and output, or on Windows on the\n"
+    "  socket or COM handle N (or DSZ_HANDLE) the host gave. A NAME is a file, or\n"
     "  @LIST for a file that lists one file per line. The port is not used; the speed\n"
     "  sizes the data subpackets and goes into the DSZLOG lines. Settings: DSZ_STDERR,\n"
     "  DSZLOG, DSZ_ESCAPE=1, DSZ_TELNET=1, and DSZ_SZ to send with lrzsz's sz\n"
@@ -40,6 +41,7 @@ CommandLine Parse_Command_Line(const std::vector<std::string>& args) {
     return result;
   }
   std::uint32_t speed = 0;
+  std::optional<std::uint64_t> handle;
   std::size_t i = 0;
   while (i < args.size() && !Same_Word(args[i], "sz")) {
     const std::string& word = args[i];
@@ -54,6 +56,15 @@ CommandLine Parse_Command_Line(const std::vector<std::string>& args) {
       const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
       speed = error == std::errc() && end == number.data() + number.size() ? value : 0;
       i += 2;
+    } else if (Same_Word(word, "handle")) {
+      if (i + 1 >= args.size() || Same_Word(args[i + 1], "sz")) return Refuse("\"handle\" needs a number");
+      const std::string& number = args[i + 1];
+      std::uint64_t value = 0;
+      const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+      if (error != std::errc() || end != number.data() + number.size())
+        return Refuse("\"handle " + number + "\" is not a handle number");
+      handle = value;
+      i += 2;
     } else if (Same_Word(word, "rz") || Same_Word(word, "sb") || Same_Word(word, "rb") || Same_Word(word, "sx") ||
                Same_Word(word, "rx")) {
       return Refuse("\"" + word + "\" is not offered; this dsz only sends with sz");
@@ -67,6 +78,7 @@ CommandLine Parse_Command_Line(const std::vector<std::string>& args) {
 
   CommandLine result;
   result.Speed = speed;
+  result.Handle = handle;
   for (++i; i < args.size(); ++i) {
     const std::string& word = args[i];
     if (word.empty()) continue;

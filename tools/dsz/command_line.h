@@ -1,10 +1,12 @@
 // The protocol driver's command line as BBS software and sysops write it:
-//   dsz [port N] [speed N] sz NAME...
-// where a NAME of the form @LIST names a file list. Only sending is offered; the port and
-// speed are the caller's line, which here is always standard input and output.
+//   dsz [port N] [speed N] [handle N] sz NAME...
+// where a NAME of the form @LIST names a file list. Only sending is offered. The port is
+// not used; the caller's line is standard input and output, or on Windows the inherited
+// socket or COM handle that "handle N" (or DSZ_HANDLE) names.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ struct CommandLine {
   Request Asked = Request::Send;
   std::vector<SendItem> Items;  // in the order given
   std::uint32_t Speed = 0;  // from "speed N" when N is a number, else 0
+  std::optional<std::uint64_t> Handle;  // from "handle N"
 };
 
 // Args are the words after the program name. A first word -h, --help or --version asks

@@ -1,8 +1,8 @@
 // dsz: the protocol driver the door runs. It takes the driver's command line, reads the
-// file lists and sends the files with ZMODEM on this program's standard input and output,
-// which are the caller's line: with its own sender, or with lrzsz's sz when DSZ_SZ names it.
+// file lists and sends the files with ZMODEM on the caller's line (this program's standard
+// input and output, or the handle a Windows host gave): with its own sender, or with
+// lrzsz's sz when DSZ_SZ names it.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "queue/transfer_log.h"
+#include "tools/dsz/caller_line.h"
 #include "tools/dsz/command_line.h"
 #include "tools/dsz/file_list.h"
-#include "tools/dsz/logged_send.h"
-#include "tools/dsz/posix_file_reader.h"
+#include "tools/dsz/file_reader.h"
 #include "tools/dsz/reports.h"
-#include "tools/dsz/stdio_line.h"
 #include "tools/dsz/sz_send.h"
 #include "tools/dsz/zmodem_session.h"
 
@@ -52,7 +51,8 @@ class FileReports final : public dsz::SessionReports {
   int LogError_ = 0;
 };
 
-int Send(const std::vector<std::string>& files, std::uint32_t speed) {
+int Send(const std::vector<std::string>& files, const dsz::CommandLine& commandLine) {
+  const std::uint32_t speed = commandLine.Speed;
   const std::string logPath = dsz::Setting(queue::TransferLogVariable);
   int logFd = -1;
   if (!logPath.empty() && !dsz::Open_Transfer_Log(logPath, logFd)) return dsz::ExitUsage;
@@ -63,24 +63,27 @@ int Send(const std::vector<std::string>& files, std::uint32_t speed) {
   settings.Protocol.LineSpeed = speed;
   settings.Telnet = dsz::Setting("DSZ_TELNET") == "1";
   settings.Speed = speed;
-  dsz::PosixFileReader reader(files);
-  dsz::SessionOutcome outcome;
-  {
-    dsz::StdioLine line;
-    outcome = dsz::Run_Session(line, reader, files, settings, reports);
+  std::string why;
+  std::unique_ptr<dsz::Line> line = dsz::Open_Caller_Line(commandLine.Handle, why);
+  if (!line) {
+    dsz::Report(why + "; nothing was sent");
+    return dsz::ExitUsage;
   }
+  dsz::FileReader reader(files);
+  const dsz::SessionOutcome outcome = dsz::Run_Session(*line, reader, files, settings, reports);
+  line.reset();
   if (reports.Log_Error() != 0)
     dsz::Report("cannot write to the DSZLOG file " + logPath + " (" + std::strerror(reports.Log_Error()) + ")");
   // Every line is written by now: the host's signal ends dsz as it would have at once.
-  if (outcome.Stopped != dsz::HostStop::None) return dsz::End_By(dsz::StdioLine::Stop_Signal());
-  if (outcome.LineLost) return 128 + SIGHUP;
+  if (outcome.Stopped != dsz::HostStop::None) return dsz::End_Stopped();
+  if (outcome.LineLost) return dsz::ExitLineLost;
   return outcome.End == zmodem::End::Finished && outcome.AllDelivered ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const dsz::CommandLine commandLine = dsz::Parse_Command_Line(std::vector<std::string>(argv + 1, argv + argc));
+  const dsz::CommandLine commandLine = dsz::Parse_Command_Line(dsz::Command_Words(argc, argv));
   if (!commandLine.Ok) {
     dsz::Report(commandLine.Error, dsz::UsageText);
     return dsz::ExitUsage;
@@ -112,5 +115,5 @@ int main(int argc, char** argv) {
 
   const std::string sz = dsz::Setting("DSZ_SZ");
   if (!sz.empty()) return dsz::Send_With_Sz(sz, files, commandLine.Speed);
-  return Send(files, commandLine.Speed);
+  return Send(files, commandLine);
 }

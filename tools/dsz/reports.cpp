@@ -1,23 +1,13 @@
 #include "tools/dsz/reports.h"
 
-#include <csignal>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/shared_folder.h"
 
 namespace dsz {
-
-std::string Setting(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
-int Open_Messages_File(const std::string& path) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-}
 
 int Open_Sysop_Messages(const char* what) {
   const std::string path = Setting("DSZ_STDERR");
@@ -48,28 +38,15 @@ void Report(const std::string& message, const char* usage) {
   close(fd);
 }
 
-int End_By(int signal) {
-  switch (signal) {
-    case SIGHUP:
-    case SIGINT:
-    case SIGTERM:
-    case SIGPIPE:
-    case SIGKILL:
-    case SIGALRM:
-    case SIGUSR1:
-    case SIGUSR2: {
-      std::signal(signal, SIG_DFL);
-      sigset_t unblock;
-      sigemptyset(&unblock);
-      sigaddset(&unblock, signal);
-      sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-      raise(signal);
-      break;
-    }
-    default:
-      break;
+bool Append_Log_Line(int fd, const queue::TransferLogLine& logged) {
+  const std::string line = queue::Format_Transfer_Log_Line(logged) + "\r\n";
+  for (;;) {
+    errno = 0;
+    const ssize_t n = write(fd, line.data(), line.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n >= 0 && n < static_cast<ssize_t>(line.size())) errno = ENOSPC;
+    return n == static_cast<ssize_t>(line.size());
   }
-  return 128 + signal;
 }
 
 }  // namespace dsz

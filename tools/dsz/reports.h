@@ -3,11 +3,15 @@
 
 #include <string>
 
+#include "queue/transfer_log.h"
+
 namespace dsz {
 
 inline constexpr int ExitUsage = 2;
 inline constexpr int ExitCannotRun = 126;
 inline constexpr int ExitNotFound = 127;
+// A lost line ends dsz as a hang-up's signal would have ended sz: 128 + SIGHUP.
+inline constexpr int ExitLineLost = 129;
 
 // The environment variable's value, "" when it is not set.
 std::string Setting(const char* name);
@@ -27,8 +31,8 @@ bool Open_Transfer_Log(const std::string& path, int& fd);
 // the sysop's DSZ_STDERR file when there is one. Usage follows on standard error only.
 void Report(const std::string& message, const char* usage = "");
 
-// Ends dsz by Signal as the host sent it; for a signal that would leave a core dump of dsz,
-// returns 128 plus its number for an exit instead.
-int End_By(int signal);
+// Appends one DSZLOG line, ended by CR LF as DOS drivers write it, with a single write so
+// that a reader never sees half of it followed by another writer's line.
+bool Append_Log_Line(int fd, const queue::TransferLogLine& line);
 
 }  // namespace dsz

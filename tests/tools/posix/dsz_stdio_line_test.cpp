@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "tools/dsz/stdio_line.h"
+#include "tools/dsz/posix/stdio_line.h"
 
 namespace {
 

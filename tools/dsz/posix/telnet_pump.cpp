@@ -1,4 +1,4 @@
-#include "tools/dsz/telnet_pump.h"
+#include "tools/dsz/posix/telnet_pump.h"
 
 #include <cerrno>
 #include <chrono>
@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "platform/telnet_codec.h"
-#include "tools/dsz/signal_pass_on.h"
-#include "tools/dsz/stdio_line.h"
+#include "tools/dsz/posix/signal_pass_on.h"
+#include "tools/dsz/posix/stdio_line.h"
 
 namespace dsz {
 namespace {

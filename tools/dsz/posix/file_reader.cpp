@@ -1,4 +1,4 @@
-#include "tools/dsz/posix_file_reader.h"
+#include "tools/dsz/file_reader.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,16 +8,16 @@
 
 namespace dsz {
 
-PosixFileReader::PosixFileReader(std::vector<std::string> paths) : Paths_(std::move(paths)) {}
+FileReader::FileReader(std::vector<std::string> paths) : Paths_(std::move(paths)) {}
 
-PosixFileReader::~PosixFileReader() { Close(); }
+FileReader::~FileReader() { Close(); }
 
-void PosixFileReader::Close() {
-  if (Fd_ >= 0) close(Fd_);
-  Fd_ = -1;
+void FileReader::Close() {
+  if (File_ >= 0) close(static_cast<int>(File_));
+  File_ = -1;
 }
 
-std::optional<zmodem::FileInfo> PosixFileReader::Open(std::size_t index) {
+std::optional<zmodem::FileInfo> FileReader::Open(std::size_t index) {
   Close();
   if (index >= Paths_.size()) return std::nullopt;
   const std::string& path = Paths_[index];
@@ -41,7 +41,7 @@ std::optional<zmodem::FileInfo> PosixFileReader::Open(std::size_t index) {
     close(fd);
     return std::nullopt;
   }
-  Fd_ = fd;
+  File_ = fd;
   zmodem::FileInfo info;
   const std::size_t slash = path.find_last_of('/');
   info.Name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -51,14 +51,14 @@ std::optional<zmodem::FileInfo> PosixFileReader::Open(std::size_t index) {
   return info;
 }
 
-std::int64_t PosixFileReader::Read(std::uint64_t offset, std::uint8_t* data, std::size_t size) {
-  if (Fd_ < 0) {
+std::int64_t FileReader::Read(std::uint64_t offset, std::uint8_t* data, std::size_t size) {
+  if (File_ < 0) {
     Failure_ = std::strerror(EBADF);
     return -1;
   }
   std::size_t got = 0;
   while (got < size) {
-    const ssize_t n = pread(Fd_, data + got, size - got, static_cast<off_t>(offset + got));
+    const ssize_t n = pread(static_cast<int>(File_), data + got, size - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       Failure_ = std::strerror(errno);

@@ -11,9 +11,10 @@
 #include "platform/program_path.h"
 #include "queue/transfer_log.h"
 #include "tools/dsz/command_line.h"
-#include "tools/dsz/logged_send.h"
+#include "tools/dsz/posix/logged_send.h"
+#include "tools/dsz/posix/signal_pass_on.h"
+#include "tools/dsz/posix/telnet_pump.h"
 #include "tools/dsz/reports.h"
-#include "tools/dsz/telnet_pump.h"
 
 namespace dsz {
 namespace {

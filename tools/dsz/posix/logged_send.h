@@ -29,8 +29,4 @@ struct SendResult {
 
 SendResult Run_Logged_Send(const LoggedSend& send);
 
-// Appends one DSZLOG line, ended by CR LF as DOS drivers write it, with a single write so
-// that a reader never sees half of it followed by another writer's line.
-bool Append_Log_Line(int fd, const queue::TransferLogLine& line);
-
 }  // namespace dsz

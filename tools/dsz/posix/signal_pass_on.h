@@ -40,4 +40,8 @@ sigset_t Catch_Passed_Signals();
 int Passed_Signal();
 bool Hung_Up();
 
+// Ends dsz by Signal as the host sent it; for a signal that would leave a core dump of dsz,
+// returns 128 plus its number for an exit instead.
+int End_By(int signal);
+
 }  // namespace dsz

@@ -1,4 +1,4 @@
-#include "tools/dsz/sz_messages.h"
+#include "tools/dsz/posix/sz_messages.h"
 
 #include <gtest/gtest.h>
 

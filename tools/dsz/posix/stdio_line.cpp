@@ -1,4 +1,4 @@
-#include "tools/dsz/stdio_line.h"
+#include "tools/dsz/posix/stdio_line.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "tools/dsz/signal_pass_on.h"
+#include "tools/dsz/posix/signal_pass_on.h"
 
 namespace dsz {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/dsz/logged_send.h"
+#include "tools/dsz/posix/logged_send.h"
 
 #include <cerrno>
 #include <csignal>
@@ -9,8 +9,9 @@
 #include <unistd.h>
 
 #include "queue/transfer_log.h"
-#include "tools/dsz/signal_pass_on.h"
-#include "tools/dsz/sz_messages.h"
+#include "tools/dsz/reports.h"
+#include "tools/dsz/posix/signal_pass_on.h"
+#include "tools/dsz/posix/sz_messages.h"
 
 namespace dsz {
 namespace {
@@ -57,17 +58,6 @@ bool Line_Lost(int status) {
 }
 
 }  // namespace
-
-bool Append_Log_Line(int fd, const queue::TransferLogLine& logged) {
-  const std::string line = queue::Format_Transfer_Log_Line(logged) + "\r\n";
-  for (;;) {
-    errno = 0;
-    const ssize_t n = write(fd, line.data(), line.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n >= 0 && n < static_cast<ssize_t>(line.size())) errno = ENOSPC;
-    return n == static_cast<ssize_t>(line.size());
-  }
-}
 
 SendResult Run_Logged_Send(const LoggedSend& send) {
   SendResult result;

@@ -1,4 +1,6 @@
-#include "tools/dsz/signal_pass_on.h"
+#include "tools/dsz/posix/signal_pass_on.h"
+
+#include <csignal>
 
 namespace dsz {
 namespace {
@@ -55,5 +57,29 @@ sigset_t Catch_Passed_Signals() {
 int Passed_Signal() { return Received; }
 
 bool Hung_Up() { return HungUp != 0; }
+
+int End_By(int signal) {
+  switch (signal) {
+    case SIGHUP:
+    case SIGINT:
+    case SIGTERM:
+    case SIGPIPE:
+    case SIGKILL:
+    case SIGALRM:
+    case SIGUSR1:
+    case SIGUSR2: {
+      std::signal(signal, SIG_DFL);
+      sigset_t unblock;
+      sigemptyset(&unblock);
+      sigaddset(&unblock, signal);
+      sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+      raise(signal);
+      break;
+    }
+    default:
+      break;
+  }
+  return 128 + signal;
+}
 
 }  // namespace dsz
