@@ -22,7 +22,6 @@ namespace {
 // some consoles (wine's on a terminal) never do: the window's size is read this often.
 constexpr int SizeCheckMs = 500;
 constexpr int Interrupt = 2;  // the signal number Ctrl+C stands for
-constexpr int Hangup = 1;
 // The cursor's height in percent of the cell: a block, and the usual underline.
 constexpr DWORD BlockCursor = 100;
 constexpr DWORD NormalCursor = 25;
@@ -77,9 +76,7 @@ class ConsoleDevice final : public TerminalDevice {
   void Wait_For_Size();
   void Take_In(int timeoutMs, bool untilInput);
   bool Read_Available();
-  void Apply(const TerminalInput& input);
   void Handle_Signals();
-  void Terminate(int signal);
 
   HANDLE Input_;
   HANDLE Output_;
@@ -94,7 +91,6 @@ class ConsoleDevice final : public TerminalDevice {
   bool MessageShown_ = false;
   bool MouseOn_ = false;
   bool Lost_ = false;
-  bool HangupTold_ = false;
   bool Resized_ = false;
   // The cursor as last set: -1 hidden, else its height; and its cell in the buffer.
   int CursorLook_ = 0;
@@ -305,10 +301,7 @@ void ConsoleDevice::Wait_For_Size() {
     HANDLE waits[2] = {Input_, terminal_restore::Wake_Event()};
     WaitForMultipleObjects(waits[1] != nullptr ? 2 : 1, waits, FALSE, SizeCheckMs);
     if (Read_Available()) {
-      const bool leave = std::any_of(Keys_.begin(), Keys_.end(),
-                                     [](const BiosKey& key) { return key.Char == 3 || key.Char == 27; });
-      Keys_.clear();
-      if (leave) Terminate(Interrupt);
+      if (Take_Leave_Keys()) Terminate(Interrupt);
     }
     Handle_Signals();
     if (Input_ == nullptr) return;
@@ -322,22 +315,12 @@ void ConsoleDevice::Wait_For_Size() {
 
 void ConsoleDevice::Handle_Signals() {
   int signal = terminal_restore::Take_Signal();
-  if (signal == 0 && Lost_ && !HangupTold_) signal = Hangup;
+  if (signal == 0 && Lost_ && !HangupTold_) signal = HangupSignal;
   if (signal != 0) Terminate(signal);
   if (Input_ != nullptr && (std::exchange(Resized_, false) || Size_Changed())) {
     Read_Size();
     Draw();
   }
-}
-
-void ConsoleDevice::Terminate(int signal) {
-  if (signal == Hangup) HangupTold_ = true;
-  if (OnTermination_) {
-    OnTermination_(signal);
-    return;
-  }
-  Close();
-  std::exit(128 + signal);
 }
 
 bool ConsoleDevice::Read_Available() {
@@ -365,7 +348,7 @@ bool ConsoleDevice::Read_Available() {
         any = true;
       } else if (record.EventType == MOUSE_EVENT && MouseOn_) {
         for (const TerminalInput& input : Console_Mouse(record.Event.MouseEvent, MouseButtons_, Window_.Left, Window_.Top))
-          Apply(input);
+          Apply(input, Placement_);
         any = true;
       } else if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
         Resized_ = true;
@@ -373,18 +356,6 @@ bool ConsoleDevice::Read_Available() {
     }
   }
   return any;
-}
-
-void ConsoleDevice::Apply(const TerminalInput& input) {
-  using Kind = TerminalInput::Kind;
-  switch (input.What) {
-    case Kind::Key: Buffer_Key(input.Key); break;
-    case Kind::MouseDown: Mouse_.Button_Down(input.Button); break;
-    case Kind::MouseUp: Mouse_.Button_Up(input.Button); break;
-    case Kind::Wheel: Mouse_.Wheel(input.Button); break;
-    // The pointer moves by the difference, so only a row left out changes it.
-    case Kind::MouseMove: Mouse_.Moved_To(input.Column, Placement_.Page_Row(input.Row)); break;
-  }
 }
 
 void ConsoleDevice::Take_In(int timeoutMs, bool untilInput) {

@@ -15,13 +15,12 @@ sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e", "manager"))
 import manager_session as ms  # noqa: E402
+from test_add_files import DELETE_QUESTION, UNTAG_QUESTION  # noqa: E402
 from tmux_session import TmuxSession, modes_off  # noqa: E402
 
 PROGRAM = None
 FIRST_KEY_SECONDS = 25
 PICKED = "UPLOAD.ZIP"
-DELETE_QUESTION = " Delete file after sent - [Y/N] "
-UNTAG_QUESTION = " Can file be untagged - [Y/N] "
 
 
 def windows_path(path):
