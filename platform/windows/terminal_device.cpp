@@ -66,6 +66,7 @@ class ConsoleDevice final : public TerminalDevice {
   bool Set_Up(std::string& error);
 
  private:
+  void Fit_Screen_To_Window();
   bool Size_Changed();
   void Read_Size();
   void Draw();
@@ -149,11 +150,27 @@ bool ConsoleDevice::Set_Up(std::string& error) {
   // terminal's raw mode); the window's size changes are reported. Quick Edit stays as the
   // user has it until the program asks for the mouse.
   InputMode_ = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS | (InputMode_ & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE));
-  if (!terminal_restore::Set_Input_Mode(InputMode_, error) || !terminal_restore::Show_Screen(Screen_, error))
-    return false;
+  if (!terminal_restore::Set_Input_Mode(InputMode_, error)) return false;
+  Fit_Screen_To_Window();
+  if (!terminal_restore::Show_Screen(Screen_, error)) return false;
   terminal_restore::Install_Signals();
   Read_Size();
   return true;
+}
+
+// A new screen buffer may be made in the console's default size rather than the window's:
+// it gets the size of the window the user sees, without scrolling. Growing the buffer comes
+// before its window can grow, shrinking the window before the buffer can shrink, so the
+// buffer's size is set on both sides of the window's.
+void ConsoleDevice::Fit_Screen_To_Window() {
+  CONSOLE_SCREEN_BUFFER_INFO user{};
+  if (!GetConsoleScreenBufferInfo(Output_, &user)) return;
+  const COORD size{static_cast<SHORT>(user.srWindow.Right - user.srWindow.Left + 1),
+                   static_cast<SHORT>(user.srWindow.Bottom - user.srWindow.Top + 1)};
+  const SMALL_RECT window{0, 0, static_cast<SHORT>(size.X - 1), static_cast<SHORT>(size.Y - 1)};
+  SetConsoleScreenBufferSize(Screen_, size);
+  SetConsoleWindowInfo(Screen_, TRUE, &window);
+  SetConsoleScreenBufferSize(Screen_, size);
 }
 
 ConsoleDevice::~ConsoleDevice() { Close(); }

@@ -33,11 +33,11 @@ class WineManager(ms.Manager):
     that the volume of Z: has no label, when the picker reads a folder) would scroll the
     pane: it goes to a file beside the session's records."""
 
-    def __init__(self, folder, title):
+    def __init__(self, folder, title, rows=25):
         env = {"WINEPREFIX": os.environ["WINEPREFIX"], "WINEDEBUG": "-all", "LANG": "C.UTF-8"}
         self.errors = os.path.join(tempfile.mkdtemp(prefix="givromgr-wine-err-"), "stderr")
         argv = ["sh", "-c", 'exec wine "$0" 2>"$1"', PROGRAM, self.errors]
-        TmuxSession.__init__(self, argv, cwd=folder, env=env, title=title, wait_seconds=30)
+        TmuxSession.__init__(self, argv, cwd=folder, env=env, title=title, rows=rows, wait_seconds=30)
 
     def close(self):
         super().close()
@@ -118,6 +118,13 @@ class ManagerConsole(unittest.TestCase):
         self.assertNotIn("Main  Files  Configure", screen)
         self.assertEqual(s.read("GIVRO.DAT"), b"")
         self.assertEqual(s.read("GIVRO.CFG"), bytes(ms.CONFIG_RECORD))
+
+    def test_window_one_row_short_leaves_out_the_spare_row(self):
+        s = self.session = WineManager(self.folder, ms.NEW_CONFIG, rows=24)
+        screen = s.screen()
+        # The desktop's last pattern row goes; its frame and the hint line keep their rows.
+        self.assertEqual([s.row(row, screen) for row in (2, 22, 23)], ["═" * 80, "▒" * 80, "═" * 80])
+        self.assertEqual(s.text_at(13, 13, len(ms.NEW_CONFIG), screen), ms.NEW_CONFIG)
 
 
 if __name__ == "__main__":
