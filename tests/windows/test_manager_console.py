@@ -119,6 +119,25 @@ class ManagerConsole(unittest.TestCase):
         self.assertEqual(s.read("GIVRO.DAT"), b"")
         self.assertEqual(s.read("GIVRO.CFG"), bytes(ms.CONFIG_RECORD))
 
+    def test_console_event_ends_it_with_the_console_given_back(self):
+        # Wine's console passes the terminal's ^C on as the Ctrl+C event, which stands for
+        # SIGINT (a Ctrl+C typed in a Windows console is a key, as in a terminal).
+        config = ms.config_record(dsz_path="C:\\DOORS\\DSZ.EXE")
+        with open(os.path.join(self.folder, "GIVRO.CFG"), "wb") as f:
+            f.write(config)
+        s = self.session = WineManager(self.folder, "Main")
+        s.wait_desktop()
+        s.keys("Down")
+        s.wait_for(lambda sc: s.text_at(3, 3, 5, sc) == "About", "the Main pull-down", FIRST_KEY_SECONDS)
+        s.wait_item("Main", "About")
+        s.keys("C-c")
+        code, modes = s.wait_end()
+        self.assertEqual(code, 130)
+        self.assertEqual(modes_off(modes), [], modes)
+        self.assertNotIn("Main  Files  Configure", s.screen())
+        # Only Quit writes the configuration.
+        self.assertEqual(s.read("GIVRO.CFG"), config)
+
     def test_window_one_row_short_leaves_out_the_spare_row(self):
         s = self.session = WineManager(self.folder, ms.NEW_CONFIG, rows=24)
         screen = s.screen()
