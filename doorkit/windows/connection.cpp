@@ -17,12 +17,13 @@ namespace {
 
 std::atomic<bool> Hangup{false};
 std::atomic<int> HangupCount{0};
-std::chrono::steady_clock::time_point HangupAt;
+// The handler runs in a thread of its own: when the last event came, in steady-clock ticks.
+std::atomic<std::chrono::steady_clock::rep> HangupAt{0};
 
 // Hosts close the door's console on a hang-up; the handler's return would end the process
 // at once, so it waits there while the main thread runs the exit path.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-  HangupAt = std::chrono::steady_clock::now();
+  HangupAt = std::chrono::steady_clock::now().time_since_epoch().count();
   Hangup = true;
   ++HangupCount;
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) Sleep(10000);
@@ -62,6 +63,9 @@ struct Connection::Side {
   LineKind Kind = LineKind::None;
   LineKind WriteKind = LineKind::None;
   HANDLE Event = nullptr;          // for a COM port's overlapped reads and writes
+  bool WatchCarrier = false;       // the port's carrier (DCD) was up when the door got it
+  COMMTIMEOUTS HostTimeouts{};     // the port's timeouts as the host set them, given back
+  bool TimeoutsSaved = false;
   DWORD ConsoleInMode = 0, ConsoleOutMode = 0;
   bool ConsoleModesSaved = false;
 };
@@ -73,7 +77,8 @@ bool HangupSignalled() { return Hangup; }
 void PassHangupOn(int pid, int& passedOn) {
   // The program shares the console and had the event too; it is given time to end itself.
   constexpr auto Grace = std::chrono::seconds(3);
-  if (HangupCount == passedOn || std::chrono::steady_clock::now() - HangupAt < Grace) return;
+  const std::chrono::steady_clock::time_point at{std::chrono::steady_clock::duration{HangupAt.load()}};
+  if (HangupCount == passedOn || std::chrono::steady_clock::now() - at < Grace) return;
   passedOn = HangupCount;
   if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid))) {
     TerminateProcess(process, 129);
@@ -120,6 +125,10 @@ bool Connection::OpenInherited(int commType, int number) {
   Owned_ = false;  // the host's handle: the host closes it
   Side_->Kind = Side_->WriteKind = LineKind::Serial;
   Side_->Event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  // A cable without the carrier wired never raises it; only one that goes down counts.
+  DWORD modem = 0;
+  Side_->WatchCarrier = GetCommModemStatus(port, &modem) && (modem & MS_RLSD_ON) != 0;
+  Side_->TimeoutsSaved = GetCommTimeouts(port, &Side_->HostTimeouts) != 0;
   return true;
 }
 
@@ -185,7 +194,8 @@ int Connection::ReadSome(char* buffer, int size, int timeoutMs) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    const int slice = timeoutMs < 0 ? SliceMs : static_cast<int>(std::min<long long>(std::max<long long>(left.count(), 0), SliceMs));
+    const long long remaining = std::max<long long>(left.count(), 0);
+    const int slice = timeoutMs < 0 ? SliceMs : static_cast<int>(std::min<long long>(remaining, SliceMs));
     switch (Side_->Kind) {
       case LineKind::Socket: {
         fd_set readable;
@@ -208,7 +218,7 @@ int Connection::ReadSome(char* buffer, int size, int timeoutMs) {
       case LineKind::Serial: {
         HANDLE port = AsHandle(Read_);
         DWORD modem = 0;
-        if (GetCommModemStatus(port, &modem) && (modem & MS_RLSD_ON) == 0) {
+        if (Side_->WatchCarrier && GetCommModemStatus(port, &modem) && (modem & MS_RLSD_ON) == 0) {
           Lost_ = true;
           return 0;
         }
@@ -326,6 +336,7 @@ void Connection::Drain() {
 void Connection::Release() {
   RestoreTerminal();
   if (Owned_ && Side_->Kind == LineKind::Socket) closesocket(AsSocket(Read_));
+  if (Side_->TimeoutsSaved) SetCommTimeouts(AsHandle(Read_), &Side_->HostTimeouts);
   if (Side_->Event != nullptr) CloseHandle(Side_->Event);
   *Side_ = Side{};
   Read_ = Write_ = -1;

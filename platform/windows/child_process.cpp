@@ -10,29 +10,12 @@
 
 #include "platform/dos_error.h"
 #include "platform/windows/command_line.h"
+#include "platform/windows/win32_files.h"
 
 namespace platform {
 namespace {
 
 constexpr DWORD WatchIntervalMs = 50;
-
-std::wstring Wide(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
-  return wide;
-}
-
-std::string Narrow(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-  if (length > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
-  return text;
-}
 
 std::string Environment_Value(const wchar_t* name) {
   std::wstring value(256, L'\0');
@@ -41,7 +24,7 @@ std::string Environment_Value(const wchar_t* name) {
     if (length == 0) return {};
     if (length < value.size()) {
       value.resize(length);
-      return Narrow(value);
+      return Utf8_Path(value);
     }
     value.resize(length);
   }
@@ -68,7 +51,7 @@ bool Is_Batch_File(std::string_view path) {
 }
 
 bool Is_File(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  const DWORD attributes = GetFileAttributesW(Wide_Path(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
@@ -105,16 +88,7 @@ std::string Resolve(const std::string& program, bool searchPath) {
   return searchPath && !Has_Folder(program) ? Search_Path(program) : program;
 }
 
-int Dos_Error_From_Win32(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND: return DosFileNotFound;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME: return DosPathNotFound;
-    case ERROR_TOO_MANY_OPEN_FILES: return DosTooManyOpenFiles;
-    default: return DosAccessDenied;
-  }
-}
+int Dos_Error_From_Win32(DWORD error) { return Dos_Error_From_Errno(Errno_From_Win32(error)); }
 
 // The child's end of a standard handle: the parent's, the null device or Fd's handle, as a
 // copy the child may inherit (kept in Copies, closed after the start).
@@ -169,8 +143,8 @@ std::string Why_Not_Runnable(const std::string& program, bool searchPath) {
   if (program.empty()) return "no program named";
   const std::string path = Resolve(program, searchPath);
   if (path.empty()) return "not found on PATH";
-  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = CreateFileW(Wide_Path(path).c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) return "Permission denied";
@@ -205,8 +179,8 @@ ChildResult Run_Program(const std::string& program, const std::vector<std::strin
     result.Error = DosAccessDenied;
     return result;
   }
-  std::wstring application = Wide(path);
-  std::wstring commandLine = Wide(Command_Line(program, args));
+  std::wstring application = Wide_Path(path);
+  std::wstring commandLine = Wide_Path(Command_Line(program, args));
 
   std::vector<HANDLE> copies;
   STARTUPINFOW startup{};

@@ -1,9 +1,7 @@
 #include "door/download.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
@@ -11,71 +9,16 @@
 #include <vector>
 
 #include "platform/dos_error.h"
-#include "platform/fatal_stop.h"
+#include "platform/environment.h"
 #include "platform/file_faults.h"
 #include "queue/queue_rewrite.h"
+#include "tests/door/download_fixture.h"
 #include "tests/support/foreign_lock.h"
 #include "tests/support/temp_folder.h"
 
 namespace door {
 namespace {
 
-using test_support::Read_File;
-using test_support::Write_File;
-
-class DownloadTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::Clear_File_Faults();
-    setenv("GIVRO_SYSLOG", (Folder / "GIVRO.LOG").c_str(), 1);
-    setenv("GIVRO_LOGSTYLE", "short", 1);
-  }
-  void TearDown() override { platform::Clear_File_Faults(); }
-
-  std::string File(const std::string& name) {
-    const std::string path = Folder / name;
-    Write_File(path, name);
-    return path;
-  }
-
-  static queue::QueueBytes Record(const std::string& file, const std::string& user, bool deleteAfterSent) {
-    queue::QueueEntry entry;
-    entry.FileName.Assign(file);
-    entry.UserName.Assign(user);
-    entry.DeleteAfterSent = deleteAfterSent;
-    return queue::Encode_Queue_Entry(entry);
-  }
-
-  static std::string Bytes(const queue::QueueBytes& raw) { return {reinterpret_cast<const char*>(raw.data()), raw.size()}; }
-
-  std::string Record_Bytes(const std::string& file, const std::string& user, bool deleteAfterSent) {
-    return Bytes(Record(file, user, deleteAfterSent));
-  }
-
-  // Slot k of Paths loaded from record RecordNos[k], queued for DEMO; Marked[k] says
-  // delete-after-sent (none when empty).
-  static OfferTable Table(const std::vector<std::string>& paths, const std::vector<std::uint64_t>& recordNos,
-                          const std::vector<int>& tagged, const std::vector<int>& marked = {}) {
-    OfferTable table;
-    for (std::size_t k = 0; k < paths.size(); ++k) {
-      table[k].FileName = paths[k];
-      table[k].Tagged = static_cast<std::uint8_t>(tagged[k]);
-      table[k].RecordNo = recordNos[k];
-      table[k].Record = Record(paths[k], "DEMO", !marked.empty() && marked[k] != 0);
-    }
-    return table;
-  }
-
-  static Delivery Clean_Exit() {
-    Delivery delivery;
-    delivery.Started = true;
-    return delivery;
-  }
-
-  std::string Log() { return Read_File(Folder / "GIVRO.LOG"); }
-
-  test_support::TempFolder Folder;
-};
 
 TEST_F(DownloadTest, FileListHoldsTheTaggedPathsInSlotOrder) {
   const OfferTable table = Table({"/f/A.ZIP", "/f/B.ZIP", "/f/C D.ZIP"}, {0, 1, 2}, {1, 0, 1});
@@ -262,7 +205,7 @@ TEST_F(DownloadTest, SharedFileGoesWithItsLastEntry) {
 
 // Another program holding the queue's lock for longer than the door waits: nothing changes.
 TEST_F(DownloadTest, BusyQueueIsLeftAsItIs) {
-  setenv("GIVRO_LOCK_WAIT", "0.2", 1);
+  platform::Set_Environment("GIVRO_LOCK_WAIT", "0.2");
   const std::string a = File("A.ZIP");
   const OfferTable table = Table({a}, {0}, {1}, {1});
   Write_File(Folder / "GIVRO.DAT", Bytes(table[0].Record));
@@ -271,84 +214,11 @@ TEST_F(DownloadTest, BusyQueueIsLeftAsItIs) {
   test_support::ForeignLock held(Folder / "GIVRO.LCK");
 
   CleanUpQueue(queueFile, table, Clean_Exit());
-  unsetenv("GIVRO_LOCK_WAIT");
+  platform::Unset_Environment("GIVRO_LOCK_WAIT");
 
   EXPECT_EQ(Read_File(Folder / "GIVRO.DAT"), Bytes(table[0].Record));
   EXPECT_TRUE(platform::File_Exists(a));
   EXPECT_NE(Log().find("GV: Data file in use, gave up waiting; the queue stays as it is"), std::string::npos) << Log();
-}
-
-TEST_F(DownloadTest, AFailedRewriteStopsWithItsSiteAndKeepsTheQueue) {
-  const std::string queueBytes = Record_Bytes("/f/A.ZIP", "DEMO", false) + Record_Bytes("/other/1", "OTHER", false);
-  Write_File(Folder / "GIVRO.DAT", queueBytes);
-  platform::RecordFile queueFile(queue::QueueEntry::Bytes);
-  ASSERT_EQ(queueFile.Open(Folder / "GIVRO.DAT"), 0);
-  const OfferTable table = Table({"/f/A.ZIP"}, {0}, {1});
-
-  EXPECT_EXIT(
-      {
-        platform::Set_Fatal_Stop_Hook([](int code, std::uint16_t site) {
-          std::fprintf(stderr, "stop %d at %04X\n", code, site);
-          return false;
-        });
-        platform::Fail_File_Step(platform::FileStep::Rename, 1, 5);
-        CleanUpQueue(queueFile, table, Clean_Exit());
-      },
-      ::testing::ExitedWithCode(5), "stop 5 at 0318");
-  EXPECT_EQ(Read_File(Folder / "GIVRO.DAT"), queueBytes);
-  EXPECT_FALSE(platform::File_Exists(Folder / queue::Temp_Queue_File_Name()));
-}
-
-// Killed at any step of the clean-up, the door leaves the old queue or the new one, and no
-// file whose entry is still queued is gone; the next clean-up finishes the work.
-TEST_F(DownloadTest, KilledAtAnyCleanUpStepLeavesTheOldOrTheNewQueue) {
-  struct Step {
-    const char* Name;
-    platform::FileStep Step;
-    int Occurrence;
-    const char* Path;
-  } steps[] = {
-      {"reading the queue", platform::FileStep::Read, 1, "GIVRO.DAT"},
-      {"creating the temporary file", platform::FileStep::Create, 1, "GIVRODAT-"},
-      {"writing it", platform::FileStep::Write, 1, "GIVRODAT-"},
-      {"forcing it to disk", platform::FileStep::Flush, 1, "GIVRODAT-"},
-      {"closing it", platform::FileStep::Close, 1, "GIVRODAT-"},
-      {"renaming it", platform::FileStep::Rename, 1, "GIVRODAT-"},
-      {"syncing the folder", platform::FileStep::Flush, 2, ""},
-      {"reopening the queue", platform::FileStep::Open, 1, "GIVRO.DAT"},
-      {"deleting the sent file", platform::FileStep::Delete, 1, "A.ZIP"},
-  };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.Name);
-    const std::string a = File("A.ZIP");
-    const OfferTable table = Table({a}, {0}, {1}, {1});
-    const std::string other = Record_Bytes("/other/1", "OTHER", false);
-    const std::string before = Bytes(table[0].Record) + other;
-    Write_File(Folder / "GIVRO.DAT", before);
-    platform::RecordFile queueFile(queue::QueueEntry::Bytes);
-    ASSERT_EQ(queueFile.Open(Folder / "GIVRO.DAT"), 0);
-
-    EXPECT_EXIT(
-        {
-          platform::Fail_File_Step(step.Step, step.Occurrence, platform::KillProcess, step.Path);
-          CleanUpQueue(queueFile, table, Clean_Exit());
-          std::exit(0);
-        },
-        ::testing::KilledBySignal(SIGKILL), "");
-    const std::string after = Read_File(Folder / "GIVRO.DAT");
-    EXPECT_TRUE(after == before || after == other);
-    if (after == before) {
-      EXPECT_TRUE(platform::File_Exists(a)) << "its entry is still queued";
-    }
-
-    queueFile.Close();
-    ASSERT_EQ(queueFile.Open(Folder / "GIVRO.DAT"), 0);
-    CleanUpQueue(queueFile, table, Clean_Exit());
-    EXPECT_EQ(Read_File(Folder / "GIVRO.DAT"), other);
-    for (const auto& item : std::filesystem::directory_iterator(Folder.Path()))
-      EXPECT_FALSE(item.path().filename().string().starts_with("GIVRODAT")) << item.path();
-    platform::Delete_File(a);
-  }
 }
 
 TEST_F(DownloadTest, CommandWordsFollowTheDriverPath) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/environment.h"
 #include "queue/caller_match.h"
 #include "queue/queue_rewrite.h"
 #include "tests/support/temp_folder.h"
@@ -109,16 +110,16 @@ TEST_F(OfferTableTest, NoMatchOrAnEmptyQueueLeavesTheTableEmpty) {
 
 // The caller has entries, but none that can be offered: as good as none, not an empty grid.
 TEST_F(OfferTableTest, EntriesThatCannotBeOfferedLeaveNothingToOffer) {
-  setenv("GIVRO_SYSLOG", (Folder / "GIVRO.LOG").c_str(), 1);
-  setenv("GIVRO_LOGSTYLE", "short", 1);
+  platform::Set_Environment("GIVRO_SYSLOG", Folder / "GIVRO.LOG");
+  platform::Set_Environment("GIVRO_LOGSTYLE", "short");
   Write_Queue({Entry("SOMEBODY"), Entry("DEMO", ""), Entry("demo user", "/files/LINE\nBREAK.ZIP")});
   OfferTable table;
   EXPECT_FALSE(LoadCallerEntries(Queue, Demo, table));
   EXPECT_EQ(LoadedCount(table), 0);
   EXPECT_NE(test_support::Read_File(Folder / "GIVRO.LOG").find("control character in file name: /files/LINE^JBREAK.ZIP"),
             std::string::npos);
-  unsetenv("GIVRO_SYSLOG");
-  unsetenv("GIVRO_LOGSTYLE");
+  platform::Unset_Environment("GIVRO_SYSLOG");
+  platform::Unset_Environment("GIVRO_LOGSTYLE");
 }
 
 // Far more records than one block holds, the caller's last among them.

@@ -2,18 +2,25 @@
 """givro.exe under wine as a Windows BBS starts it: the host stand-in takes a telnet caller,
 writes DOOR32.SYS with the socket's handle and runs the door on it; the caller is a telnet
 client here on Linux with real rz behind it, and dsz.exe sends on the handle the door hands
-it. The second test runs a Linux door beside the Windows one on one door folder.
+it. A serial caller comes through a COM port that wine makes of a pty. The last test runs a
+Linux door beside the Windows one on one door folder.
 
 The programs come from the environment: GIVRO_EXE, DSZ_EXE, HOST_STANDIN (Windows) and
 GIVRO_LINUX_BUILD (the Linux build, for the Linux door and its dsz).
 """
 
+import fcntl
 import os
+import pty
+import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 import threading
+import time
+import tty
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "support"))
@@ -21,6 +28,7 @@ LINUX_BUILD = os.environ.get("GIVRO_LINUX_BUILD", "")
 # The door folder's "givro" link, used by the Linux door, is the Linux build's door.
 os.environ.setdefault("GIVRO_BIN", os.path.join(LINUX_BUILD, "door", "givro"))
 import door_harness as dh  # noqa: E402
+import zmodem_caller  # noqa: E402
 from telnet_line import TelnetCaller, TelnetHost  # noqa: E402
 
 GIVRO_EXE = os.environ.get("GIVRO_EXE", "")
@@ -35,20 +43,28 @@ def windows_path(path):
 
 
 class WindowsDoor:
-    """givro.exe started by the host stand-in for one caller on node Node."""
+    """givro.exe started by the host stand-in for one caller on node Node: a telnet caller on
+    a socket, or with Port ("COMn") one on that serial port."""
 
-    def __init__(self, folder, node, name, extra_env=None):
+    def __init__(self, folder, node, name, extra_env=None, port="0"):
         self.drop = folder.file(f"node{node}")
+        self.drop_name = (os.path.basename(folder.path) + "\\" + f"node{node}").encode()
         os.makedirs(self.drop, exist_ok=True)
         env = dict(os.environ, WINEDEBUG="-all", GIVRO_LOGSTYLE="short", HOST_STANDIN_NAME=name)
         for variable in ("GIVRO_SYSLOG", "GIVRO_TELNET", "DSZ_TELNET", "DSZ_HANDLE", "DSZLOG", "DSZ_SZ"):
             env.pop(variable, None)
         env.update(extra_env or {})
         self.host = subprocess.Popen(
-            ["wine", HOST_STANDIN, "0", windows_path(self.drop), str(node), "--",
+            ["wine", HOST_STANDIN, port, windows_path(self.drop), str(node), "--",
              windows_path(folder.file("givro.exe")), "1", "%D"],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, cwd=self.drop, env=env)
         words = self.host.stdout.readline().split()
+        if port != "0":
+            self.caller = None
+            if words != [b"opened", port.encode()]:
+                self.host.kill()
+                raise AssertionError(f"the host stand-in said {words!r}")
+            return
         if words[:2] != [b"listening", b"on"]:
             self.host.kill()
             raise AssertionError(f"the host stand-in said {words!r}")
@@ -57,16 +73,64 @@ class WindowsDoor:
     def wait(self, timeout=60):
         return self.host.wait(timeout=timeout)
 
+    def door_pid(self):
+        """The Linux process wine runs givro.exe in: its command line names this node's folder."""
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    words = f.read()
+            except OSError:
+                continue
+            if b"host_standin" not in words and b"givro.exe" in words and self.drop_name in words:
+                return int(pid)
+        raise AssertionError("givro.exe is not running")
+
     def close(self):
-        self.caller.close()
+        if self.caller is not None:
+            self.caller.close()
         if self.host.poll() is None:
             self.host.kill()
             self.host.wait()
 
 
-def download(caller, dest, results):
-    """The caller's part: Download on the menu, then rz takes what comes."""
+def com_port(test):
+    """A serial line as wine gives one: COMn is a link to a pty whose master is the caller's
+    end. The port's name and the caller's descriptor."""
+    devices = os.path.join(os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine")), "dosdevices")
+    caller, port = pty.openpty()
+    tty.setraw(port)
+    test.addCleanup(os.close, port)
+    for number in range(20, 256):
+        link = os.path.join(devices, f"com{number}")
+        try:
+            os.symlink(os.ttyname(port), link)
+        except FileExistsError:
+            continue
+        test.addCleanup(os.unlink, link)
+        return f"COM{number}", caller
+    test.fail("no COM port name is free")
+
+
+def read_until(fd, wanted, timeout=30):
+    """What comes on Fd until Wanted has come; fails after Timeout seconds."""
+    got = bytearray()
+    deadline = time.monotonic() + timeout
+    while wanted not in got:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            raise AssertionError(f"no {wanted!r} on the port; last bytes {bytes(got[-200:])!r}")
+        ready, _, _ = select.select([fd], [], [], min(left, 0.1))
+        if ready:
+            got += os.read(fd, 65536)
+    return bytes(got)
+
+
+def download(caller, dest, results, at_the_menu=()):
+    """The caller's part: Download on the menu, then rz takes what comes. At_the_menu are
+    barriers that hold the caller there, one after the other."""
     caller.expect(b"Exit", timeout=30)
+    for barrier in at_the_menu:
+        barrier.wait(timeout=30)
     caller.send(ENTER)
     results.append(caller.receive_zmodem(dest, timeout=90))
 
@@ -82,8 +146,8 @@ class WindowsDoorTest(unittest.TestCase):
         self.dest = tempfile.mkdtemp(prefix="givro-caller-")
         self.addCleanup(shutil.rmtree, self.dest, True)
 
-    def door(self, node, name, extra_env=None):
-        door = WindowsDoor(self.folder, node, name, extra_env)
+    def door(self, node, name, extra_env=None, port="0"):
+        door = WindowsDoor(self.folder, node, name, extra_env, port)
         self.addCleanup(door.close)
         return door
 
@@ -121,18 +185,78 @@ class WindowsDoorTest(unittest.TestCase):
         leftovers = [name for name in os.listdir(self.folder.path) if name.endswith((".LST", ".TMP", ".LOG~"))]
         self.assertEqual(leftovers, [])
 
-    def test_caller_hanging_up_at_the_menu_is_carrier_loss(self):
+    def test_hang_up_and_inactivity_end_the_call_and_leave_the_queue(self):
         path = self.folder.make_file("a.bin", 100)
+        entries = [dh.queue_entry(windows_path(path), "WIN CALLER", True)]
+        self.folder.write_queue(entries)
+        self.folder.write_config(dsz_path=windows_path(self.folder.file("dsz.exe")))
+        # Wine hands a SIGINT to the console's Ctrl+C handlers, as a Windows console gives it.
+        for end, logged in (("socket closed", "Carrier lost."), ("COM port closed", "Carrier lost."),
+                            ("Ctrl+C", "Carrier lost."), ("no key", "Keyboard inactivity timeout. User disconnected.")):
+            with self.subTest(end):
+                self.folder.write("GIVRO.LOG", b"")
+                if end == "socket closed":
+                    door = self.door(1, "WIN CALLER")
+                    door.caller.expect(b"Exit", timeout=30)
+                    door.caller.close()
+                elif end == "COM port closed":
+                    name, caller = com_port(self)
+                    door = self.door(1, "WIN CALLER", port=name)
+                    read_until(caller, b"Exit")
+                    os.close(caller)
+                elif end == "Ctrl+C":
+                    door = self.door(1, "WIN CALLER")
+                    door.caller.expect(b"Exit", timeout=30)
+                    os.kill(door.door_pid(), signal.SIGINT)
+                else:
+                    door = self.door(1, "WIN CALLER", {"GIVRO_IDLE": "2"})
+                    door.caller.expect(b"Exit", timeout=30)
+                self.assertEqual(door.wait(), 0)
+                self.assertEqual(self.folder.log_lines()[-1:], [logged])
+                self.assertEqual(self.folder.queue_records(), entries)
+                self.assertTrue(os.path.exists(path))
+
+    def test_ctrl_c_during_the_transfer_ends_the_driver_and_the_call(self):
+        # Only the door gets the event here, as when the host signals it alone: the driver
+        # it runs is ended after a grace, and the entry stays for the next call.
+        path = self.folder.make_file("BIG.BIN", data=os.urandom(30 << 20))
         entries = [dh.queue_entry(windows_path(path), "WIN CALLER", True)]
         self.folder.write_queue(entries)
         self.folder.write_config(dsz_path=windows_path(self.folder.file("dsz.exe")))
         door = self.door(1, "WIN CALLER")
         door.caller.expect(b"Exit", timeout=30)
-        door.caller.close()
-        self.assertEqual(door.wait(), 0)
-        self.assertIn("Carrier lost.", self.folder.log_lines())
+        door.caller.send(ENTER)
+        partial = os.path.join(self.dest, "BIG.BIN")
+        door.caller.receive_zmodem(self.dest, timeout=60,
+                                   stop_when=lambda: os.path.exists(partial) and os.path.getsize(partial) > 1 << 20)
+        os.kill(door.door_pid(), signal.SIGINT)
+        self.assertEqual(door.wait(timeout=30), 0)
+        log = self.folder.log_lines()
+        self.assertEqual(log[-1:], ["Carrier lost."], log)
         self.assertEqual(self.folder.queue_records(), entries)
         self.assertTrue(os.path.exists(path))
+
+    def test_download_over_a_com_port(self):
+        data = b"\xff\x00\x18\x11\x13\r\n" * 3000 + os.urandom(50000)
+        path = self.folder.make_file("SERIAL.BIN", data=data)
+        self.folder.write_queue([dh.queue_entry(windows_path(path), "WIN CALLER", True)])
+        self.folder.write_config(dsz_path=windows_path(self.folder.file("dsz.exe")))
+        name, caller = com_port(self)
+        door = self.door(1, "WIN CALLER", port=name)
+        self.assertTrue(self.folder.read("node1/DOOR32.SYS").startswith(b"1\r\n"))
+        shown = read_until(caller, b"Exit")
+        self.assertNotIn(b"\xff\xfb", shown, "no telnet on a serial line")
+        os.write(caller, b"\r")
+        started = read_until(caller, zmodem_caller.ZMODEM_START)
+        got = zmodem_caller.receive_on_fd(caller, self.dest, timeout=60,
+                                          already_read=started[started.index(zmodem_caller.ZMODEM_START):])
+        self.assertEqual(got.rz_code, 0, got)
+        self.assertEqual(door.wait(), 0)
+        os.close(caller)
+        self.assertTrue(self.received("SERIAL.BIN") == data, "the file arrived changed")
+        self.assertEqual(self.folder.queue_records(), [])
+        self.assertFalse(os.path.exists(path))
+        self.assertIn("GV: Sent 1 of 1 tagged file", self.folder.log_lines())
 
     def test_a_linux_door_and_a_windows_door_share_one_queue(self):
         # One GIVRO.CFG for both: the driver is found on each system's PATH, as dsz or dsz.exe.
@@ -169,13 +293,26 @@ class WindowsDoorTest(unittest.TestCase):
         windows = self.door(2, "WIN CALLER", {"WINEPATH": windows_path(self.folder.path)})
         host.start_door()
 
+        # Both doors have read the queue when their menus show; from then on the test holds
+        # the queue's lock as another program would, so that both clean-ups wait for it and
+        # then race for it the moment it is free.
         results = {"DEMO USER": [], "WIN CALLER": []}
-        callers = [threading.Thread(target=download, args=(linux_caller, linux_dest, results["DEMO USER"])),
-                   threading.Thread(target=download, args=(windows.caller, self.dest, results["WIN CALLER"]))]
+        at_the_menu = (threading.Barrier(3), threading.Barrier(3))
+        callers = [threading.Thread(target=download, args=(linux_caller, linux_dest, results["DEMO USER"], at_the_menu)),
+                   threading.Thread(target=download, args=(windows.caller, self.dest, results["WIN CALLER"],
+                                                           at_the_menu))]
         for thread in callers:
             thread.start()
+        at_the_menu[0].wait(timeout=30)
+        lock = os.open(self.folder.file("GIVRO.LCK"), os.O_RDWR | os.O_CREAT, 0o664)
+        self.addCleanup(os.close, lock)
+        fcntl.lockf(lock, fcntl.LOCK_EX)
+        at_the_menu[1].wait(timeout=30)
         for thread in callers:
             thread.join(timeout=120)
+        time.sleep(0.5)  # both doors are at the lock by now
+        self.assertEqual(self.folder.queue_records(), entries, "nothing changes while the lock is held")
+        fcntl.lockf(lock, fcntl.LOCK_UN)
         self.assertEqual(host.wait_door(), 0)
         self.assertEqual(windows.wait(), 0)
 
