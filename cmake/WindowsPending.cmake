@@ -1,9 +1,6 @@
 # Sources that have no Windows side yet: the Windows build leaves them out, and with them
 # the programs and test programs that need them. Each line goes once its file builds there.
 set(GIVRO_WINDOWS_PENDING
-  platform/terminal_device.cpp
-  platform/terminal_info.cpp
-  platform/terminal_restore.cpp
   tests/door/download_test.cpp
   tests/door/file_grid_test.cpp
   tests/door/offer_table_test.cpp
@@ -18,23 +15,10 @@ set(GIVRO_WINDOWS_PENDING
   tests/manager/planted_names_test.cpp
   tests/manager/remove_files_test.cpp
   tests/manager/startup_quit_test.cpp
-  tests/platform/terminal_device_test.cpp
-  tests/ui/boxes_test.cpp
-  tests/ui/file_list_reading_test.cpp
-  tests/ui/file_list_test.cpp
-  tests/ui/file_picker_test.cpp
-  tests/ui/form_engine_test.cpp
-  tests/ui/form_input_test.cpp
-  tests/ui/form_values_test.cpp
-  tests/ui/framework_test.cpp
-  tests/ui/line_editor_test.cpp
-  tests/ui/menu_bar_test.cpp
-  tests/ui/save_stack_test.cpp
-  tests/ui/screen_test.cpp
 )
 
 # Programs that cannot link on Windows yet.
-set(GIVRO_WINDOWS_PENDING_TARGETS givro givromgr givro_demo)
+set(GIVRO_WINDOWS_PENDING_TARGETS givro givro_demo ui_tests)
 
 # Leaves the pending sources out of every target below Dir, and the pending programs and
 # the test programs that lost a source out of the default build.

@@ -30,6 +30,9 @@ class OwnFile {
   const std::string& Path() const { return Path_; }
 
  private:
+  // Each system's way to make the file and guard it: Claim without the name's splitting.
+  int Claim_Unique(const std::string& folder, std::string_view stem, std::string_view suffix);
+
   int Fd_ = -1;
   std::string Path_;
 };

@@ -16,6 +16,10 @@ void Init_Program_Path(const char* argv0);
 // The absolute program path; Init_Program_Path must have run.
 const std::string& Program_Path();
 
+// Makes Program_Path return Path, as if the program had been started from there; for tests
+// on a system that does not take the path from argv[0].
+void Set_Program_Path_For_Test(const std::string& path);
+
 // The folder part of Program_Path up to and including its last separator.
 std::string Program_Dir();
 

@@ -1,6 +1,6 @@
 // The terminal back end of the screen device: shows the text page on the terminal the
-// program runs in (/dev/tty; standard output is left alone) and takes its keys and mouse.
-// One device is open at a time.
+// program runs in (/dev/tty, or the Windows console; standard output is left alone) and
+// takes its keys and mouse. One device is open at a time.
 #pragma once
 
 #include <deque>
@@ -10,8 +10,6 @@
 
 #include "platform/mouse_driver.h"
 #include "platform/screen_device.h"
-#include "platform/terminal_keys.h"
-#include "platform/terminal_writer.h"
 #include "platform/text_page.h"
 
 namespace platform {
@@ -26,82 +24,64 @@ struct TerminalOptions {
   int SpareRow = 0;
   // On a larger terminal the page stands in its middle rather than at its top-left corner.
   bool Centred = false;
-  // The terminal to use; tests name a pseudo-terminal.
+  // The terminal to use; tests name a pseudo-terminal. The Windows side always uses the
+  // console the program runs in.
   std::string Path = "/dev/tty";
 };
 
-class TerminalDevice final : public ScreenDevice {
+// The terminal on Linux, the console window on Windows: each side has its own device
+// behind this class, made by Open.
+class TerminalDevice : public ScreenDevice {
  public:
   // Called with the signal when SIGINT, SIGTERM or SIGHUP arrived; runs inside
   // Poll_Input, Delay or Show. The default closes the device and exits with 128 + signal.
+  // On Windows the console's events stand in, with the same numbers: Ctrl+C (2, when
+  // another program sends it), Ctrl+Break (15), and the window closed, the user logged off
+  // or the system shut down (1).
   using TerminationHandler = std::function<void(int signal)>;
 
   // Takes the terminal over: raw mode, the alternate screen, keypad keys. Returns nullptr
   // and a sentence for the user in error when there is no usable terminal.
   static std::unique_ptr<TerminalDevice> Open(const TerminalOptions& options, std::string& error);
-  ~TerminalDevice() override;
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
 
   // Gives the terminal back as it was; the device shows and reads nothing afterwards.
-  void Close();
+  virtual void Close() = 0;
   void Set_Termination_Handler(TerminationHandler handler) { OnTermination_ = std::move(handler); }
 
   // The terminal's size now.
   int Columns() const { return Columns_; }
   int Rows() const { return Rows_; }
 
-  // ScreenDevice. Poll_Input also returns early, with false, when mouse input came in.
-  // While the terminal is too small, Show shows the message and waits for a larger one.
-  void Show(const TextPage& page) override;
-  bool Poll_Input(int timeoutMs) override;
+  // ScreenDevice; each side has Show, Poll_Input, Has_Colors, Beep, Delay and Mouse_Reset.
+  // Poll_Input also returns early, with false, when mouse input came in. While the terminal
+  // is too small, Show shows the message and waits for a larger one. The first Mouse_Reset
+  // turns the terminal's mouse reporting on; false when it has none.
   BiosKey Take_Key() override;
-  bool Has_Colors() const override { return Writer_.Has_Colors(); }
-  void Beep() override;
-  void Delay(int milliseconds) override;
-  // The first reset turns the terminal's mouse reporting on; false when it has none.
-  bool Mouse_Reset() override;
   MouseState Mouse_State() override { return Mouse_.State(); }
   void Mouse_Place(int pixelX, int pixelY) override { Mouse_.Place(pixelX, pixelY); }
   int Mouse_Presses(int button) override { return Mouse_.Presses(button); }
 
- private:
-  TerminalDevice(int fd, const TerminalOptions& options, TerminalStrings strings);
+ protected:
+  explicit TerminalDevice(const TerminalOptions& options) : Options_(options), Last_(options.Rows) {}
 
-  bool Large_Enough() const;
+  // The rows the terminal needs: the page's, but for a spare row that may go.
   int Needed_Rows() const;
+  bool Large_Enough() const;
   // What the terminal shows while it is too small: the size needed, its own, the way out.
   std::string Too_Small_Note() const;
-  void Show_Too_Small_Note();
-  void Read_Size();
-  void Draw();
-  void Wait_For_Size();
-  // Takes in input for up to timeoutMs; with untilInput it returns once some came in.
-  void Take_In(int timeoutMs, bool untilInput);
-  bool Read_Available();
-  void Apply(const TerminalInput& input);
-  void Handle_Signals();
-  void Terminate(int signal);
-  void Send(const std::string& bytes);
-  void Lost();
+  // A key into the keyboard buffer, unless it is full.
+  void Buffer_Key(BiosKey key);
 
-  int Fd_;
   TerminalOptions Options_;
-  TerminalWriter Writer_;
-  TerminalKeyDecoder Decoder_;
   MouseDriver Mouse_;
   std::deque<BiosKey> Keys_;
   TerminationHandler OnTermination_;
   TextPage Last_;
   bool HavePage_ = false;
-  bool MessageShown_ = false;
-  bool MouseCapable_ = false;
-  bool MouseOn_ = false;
-  bool Lost_ = false;
-  bool HangupTold_ = false;
   int Columns_ = 80;
   int Rows_ = 25;
-  std::string Bell_;
 };
 
 }  // namespace platform

@@ -336,6 +336,10 @@ Parsed Parse(std::string_view b, bool timedOut) {
 
 }  // namespace
 
+std::uint8_t Bios_Scan(TerminalKey key, bool shift, bool ctrl, bool alt) { return Scan_Of(key, {shift, ctrl, alt}); }
+
+std::uint8_t Alt_Scan(char32_t character) { return character < 128 ? AltScans[character] : 0; }
+
 void TerminalKeyDecoder::Add_Sequence(std::string_view bytes, TerminalKey key) {
   if (bytes.size() < 2 || bytes.size() > MaxSequence || bytes[0] != Esc) return;
   Extra_.push_back({std::string(bytes), key});

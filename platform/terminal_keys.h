@@ -20,6 +20,13 @@ enum class TerminalKey : std::uint8_t {
   ShiftTab,
 };
 
+// The BIOS scan code of the key with the modifiers held (the strongest counts: Alt, then
+// Ctrl, then Shift).
+std::uint8_t Bios_Scan(TerminalKey key, bool shift, bool ctrl, bool alt);
+// The BIOS scan code of Alt with the US keyboard's key for the character (a letter, a
+// digit, punctuation, Backspace, Enter, Tab); 0 when the PC has no such key.
+std::uint8_t Alt_Scan(char32_t character);
+
 struct TerminalInput {
   enum class Kind : std::uint8_t { Key, MouseDown, MouseUp, Wheel, MouseMove };
   Kind What = Kind::Key;

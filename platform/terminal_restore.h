@@ -9,6 +9,10 @@
 namespace platform {
 
 // One terminal at a time is changed; its list lives in this process until Restore.
+// Begin, Enter_Raw_Mode, Change, Take_Resized and Wake_Fd are the POSIX side's, for a
+// terminal's descriptor and its bytes; the Windows side saves the console's modes, code pages
+// and screen buffer through platform/windows/console_restore.h, and Ctrl+C, Ctrl+Break and
+// the console's close, logoff and shutdown events stand in for the termination signals.
 namespace terminal_restore {
 
 // Starts the list for the terminal on fd, taking its modes as they are now.

@@ -181,8 +181,7 @@ void TerminalWriter::Draw_Page(const TextPage& page, std::string& out) {
   }
 }
 
-void TerminalWriter::Draw_Message(std::string_view text, std::string& out) {
-  Forget();
+std::vector<std::string_view> Message_Lines(std::string_view text, int columns) {
   std::vector<std::string_view> lines;
   for (std::size_t end = 0; end != std::string_view::npos;) {
     end = text.find('\n');
@@ -190,8 +189,8 @@ void TerminalWriter::Draw_Message(std::string_view text, std::string& out) {
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     do {
       std::size_t take = line.size();
-      if (take > static_cast<std::size_t>(Columns_)) {
-        take = static_cast<std::size_t>(Columns_);
+      if (take > static_cast<std::size_t>(columns)) {
+        take = static_cast<std::size_t>(columns);
         std::size_t blank = line.substr(0, take + 1).rfind(' ');
         if (blank != std::string_view::npos && blank > 0) take = blank;
       }
@@ -200,6 +199,12 @@ void TerminalWriter::Draw_Message(std::string_view text, std::string& out) {
       while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
     } while (!line.empty());
   }
+  return lines;
+}
+
+void TerminalWriter::Draw_Message(std::string_view text, std::string& out) {
+  Forget();
+  const std::vector<std::string_view> lines = Message_Lines(text, Columns_);
   int top = std::max(1, (Rows_ - static_cast<int>(lines.size())) / 2 + 1);
   for (int row = 1; row <= Rows_; ++row) {
     std::string_view line;

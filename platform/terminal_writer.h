@@ -51,6 +51,10 @@ struct PagePlacement {
 // otherwise at its top-left corner.
 PagePlacement Place_Page(int pageRows, int spareRow, bool centred, int columns, int rows);
 
+// Text to show centred on a screen Columns wide: its lines, each broken at blanks where it
+// is wider than the screen.
+std::vector<std::string_view> Message_Lines(std::string_view text, int columns);
+
 class TerminalWriter {
  public:
   explicit TerminalWriter(TerminalStrings strings) : Strings_(std::move(strings)) {}

@@ -33,17 +33,11 @@ bool Ends_With(std::string_view text, std::string_view end) {
 
 }  // namespace
 
-int OwnFile::Claim(const std::string& path) {
-  Remove();
-  if (const int error = Check_File_Fault(FileStep::Create, path)) return error;
-  const std::string folder = Folder_Part(path);
-  const std::string_view name = std::string_view(path).substr(folder.size());
-  const std::size_t dot = std::min(name.rfind('.'), name.size());
+int OwnFile::Claim_Unique(const std::string& folder, std::string_view stem, std::string_view suffix) {
   const FolderRights rights(folder);
   int fd = -1;
   std::string made;
-  if (const int err = Create_Unique_File(folder, name.substr(0, dot), name.substr(dot), fd, made))
-    return Dos_Error_From_Errno(err);
+  if (const int err = Create_Unique_File(folder, stem, suffix, fd, made)) return Dos_Error_From_Errno(err);
   if (!Lock_Whole_File(fd)) {
     const int error = Dos_Error_From_Errno(errno);
     unlink(made.c_str());

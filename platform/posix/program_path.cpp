@@ -102,6 +102,8 @@ void Init_Program_Path(const char* argv0) {
 
 const std::string& Program_Path() { return Stored_Path(); }
 
+void Set_Program_Path_For_Test(const std::string& path) { Stored_Path() = path; }
+
 std::string Program_Short_Name() { return program_invocation_short_name; }
 
 }  // namespace platform

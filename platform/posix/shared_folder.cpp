@@ -16,6 +16,7 @@
 #include "platform/dos_error.h"
 #include "platform/file_failure.h"
 #include "platform/file_names.h"
+#include "platform/refused_link.h"
 
 namespace platform {
 namespace {
@@ -26,18 +27,6 @@ static_assert(std::is_same_v<uid_t, unsigned> && std::is_same_v<gid_t, unsigned>
 constexpr int MaxLinkHops = 40;
 
 int RightsDepth = 0;
-
-// The owner of the last link Open_Shared_File or Replacement_Target refused, and the link's
-// path; Owner is -1 when the last failure was no refusal.
-struct RefusedLink {
-  long long Owner = -1;
-  std::string Path;
-};
-
-RefusedLink& Last_Refusal() {
-  static RefusedLink refusal;
-  return refusal;
-}
 
 class Descriptor {
  public:
@@ -84,7 +73,7 @@ int Open_Place(const std::string& path, Place& place) {
 bool Trusted_Link(uid_t linkOwner, uid_t folderOwner) { return linkOwner == geteuid() || linkOwner == folderOwner; }
 
 int Refuse(const std::string& path, uid_t owner) {
-  Last_Refusal() = RefusedLink{static_cast<long long>(owner), path};
+  Last_Refusal() = RefusedLink{static_cast<long long>(owner), path, {}};
   return ELOOP;
 }
 
@@ -119,7 +108,7 @@ int Check_Names(int fd, const std::string& path, bool truncate) {
   if (fstat(fd, &info) != 0) return errno;
   if (!S_ISREG(info.st_mode)) return 0;
   if (info.st_nlink > 1) {
-    Last_Refusal() = RefusedLink{-1, path};
+    Last_Refusal() = RefusedLink{-1, path, {}};
     return EMLINK;
   }
   if (truncate && ftruncate(fd, 0) != 0) return errno;
@@ -248,18 +237,6 @@ int Replacement_Target(const std::string& path, std::string& target) {
   if (const int error = Resolve_Trusted_Links(path, place)) return error;
   target = place.FolderPath + place.Leaf;
   return 0;
-}
-
-int Note_Shared_File_Failure(FileStep step, const std::string& path, int err) {
-  const RefusedLink& refused = Last_Refusal();
-  if (err == ELOOP && refused.Owner >= 0) return Note_Refused_Link(step, path, refused.Path, refused.Owner);
-  return Note_File_Failure(step, path, err, Dos_Error_For_Path(err, path.c_str()));
-}
-
-std::string Shared_File_Error_Text(int err) {
-  const RefusedLink& refused = Last_Refusal();
-  if (err == EMLINK) return Hard_Link_Text(refused.Path);
-  return err == ELOOP && refused.Owner >= 0 ? Refused_Link_Text(refused.Path, refused.Owner) : std::strerror(err);
 }
 
 std::string Refused_Link_Text(const std::string& path, long long owner) {

@@ -17,6 +17,13 @@ PathKind Kind_Of_Handle(HANDLE file) {
   return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::Folder : PathKind::Regular;
 }
 
+// As stat and open report a name that is not there: a folder missing on the way is ENOENT
+// too (ENOTDIR would say that a file stands where a folder should).
+int Open_Error() {
+  const DWORD error = GetLastError();
+  return error == ERROR_PATH_NOT_FOUND ? ENOENT : Errno_From_Win32(error);
+}
+
 }  // namespace
 
 PathKind Kind_Of_Path(const std::string& path, int* error) {
@@ -24,7 +31,7 @@ PathKind Kind_Of_Path(const std::string& path, int* error) {
   const HANDLE file = CreateFileW(Wide_Path(path).c_str(), 0, ShareAll, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    if (error != nullptr) *error = Last_Errno();
+    if (error != nullptr) *error = Open_Error();
     return PathKind::Unknown;
   }
   const PathKind kind = Kind_Of_Handle(file);
@@ -36,7 +43,7 @@ int RegularFileReader::Open(const std::string& path) {
   Close();
   const HANDLE file = CreateFileW(Wide_Path(path).c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Last_Errno();
+  if (file == INVALID_HANDLE_VALUE) return Open_Error();
   const PathKind kind = Kind_Of_Handle(file);
   LARGE_INTEGER size {};
   if (kind != PathKind::Regular || !GetFileSizeEx(file, &size)) {

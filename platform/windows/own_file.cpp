@@ -37,15 +37,10 @@ long long Age_Seconds(const FILETIME& written) {
 
 }  // namespace
 
-int OwnFile::Claim(const std::string& path) {
-  Remove();
-  if (const int error = Check_File_Fault(FileStep::Create, path)) return error;
-  const std::string folder = Folder_Part(path);
-  const std::string_view name = std::string_view(path).substr(folder.size());
-  const std::size_t dot = std::min(name.rfind('.'), name.size());
+int OwnFile::Claim_Unique(const std::string& folder, std::string_view stem, std::string_view suffix) {
   HANDLE handle = INVALID_HANDLE_VALUE;
   std::string made;
-  if (const int err = Create_Unique_Handle(folder, name.substr(0, dot), name.substr(dot), ShareButDelete, handle, made))
+  if (const int err = Create_Unique_Handle(folder, stem, suffix, ShareButDelete, handle, made))
     return Dos_Error_From_Errno(err);
   const int fd = Descriptor_For(handle, false);
   if (fd < 0) {

@@ -1,52 +1,12 @@
 #include "platform/private_folder.h"
 
 #include <windows.h>
-#include <aclapi.h>
-
-#include <memory>
-#include <vector>
 
 #include "platform/file_names.h"
 #include "platform/windows/win32_files.h"
 
 namespace platform {
 namespace {
-
-struct LocalFreer {
-  void operator()(void* memory) const { LocalFree(memory); }
-};
-
-// The token's user, and the owner it gives what it makes (the Administrators group for an
-// elevated administrator): a folder either of them owns is this user's own.
-std::vector<std::vector<BYTE>> Own_Sids() {
-  std::vector<std::vector<BYTE>> sids;
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return sids;
-  for (const TOKEN_INFORMATION_CLASS kind : {TokenUser, TokenOwner}) {
-    DWORD size = 0;
-    GetTokenInformation(token, kind, nullptr, 0, &size);
-    std::vector<BYTE> buffer(size);
-    if (size == 0 || !GetTokenInformation(token, kind, buffer.data(), size, &size)) continue;
-    const PSID sid = kind == TokenUser ? reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid
-                                       : reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner;
-    const auto* bytes = static_cast<const BYTE*>(sid);
-    sids.emplace_back(bytes, bytes + GetLengthSid(sid));
-  }
-  CloseHandle(token);
-  return sids;
-}
-
-bool Owned_By_This_User(const std::wstring& folder) {
-  PSID owner = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
-                            nullptr, &descriptor) != ERROR_SUCCESS)
-    return false;
-  const std::unique_ptr<void, LocalFreer> freed(descriptor);
-  for (std::vector<BYTE>& sid : Own_Sids())
-    if (owner != nullptr && EqualSid(owner, sid.data())) return true;
-  return false;
-}
 
 std::wstring Temp_Path() {
   std::wstring buffer(MAX_PATH + 1, L'\0');
@@ -74,7 +34,7 @@ std::string Private_Temp_Folder(std::string_view program) {
     // A junction or link at the name would send the files wherever its maker chose.
     const DWORD kind = GetFileAttributesW(folder.c_str());
     if (kind == INVALID_FILE_ATTRIBUTES || (kind & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-        (kind & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !Owned_By_This_User(folder))
+        (kind & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !Owned_By_This_Process(folder))
       return {};
   }
   return Utf8_Path(folder) + "\\";

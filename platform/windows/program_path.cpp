@@ -106,6 +106,8 @@ void Init_Program_Path(const char* /*argv0*/) { Stored_Path() = Utf8_Path(Module
 
 const std::string& Program_Path() { return Stored_Path(); }
 
+void Set_Program_Path_For_Test(const std::string& path) { Stored_Path() = path; }
+
 std::string Program_Short_Name() {
   const std::string path = Utf8_Path(Module_Path());
   std::string name = path.substr(Folder_Part(path).size());

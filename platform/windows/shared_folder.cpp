@@ -14,32 +14,11 @@
 #include "platform/dos_error.h"
 #include "platform/file_failure.h"
 #include "platform/file_names.h"
+#include "platform/refused_link.h"
 #include "platform/windows/win32_files.h"
 
 namespace platform {
 namespace {
-
-// The link Open_Shared_File or Replacement_Target refused last: its path, the last part of
-// its owner's SID (what a FileFailure keeps as the owner) and the whole SID for the text.
-struct RefusedLink {
-  long long Owner = -1;
-  std::string Path;
-  std::string Sid;
-};
-
-RefusedLink& Last_Refusal() {
-  static RefusedLink refusal;
-  return refusal;
-}
-
-using Sid = std::vector<BYTE>;
-
-Sid Copy_Of(PSID sid) {
-  if (sid == nullptr || !IsValidSid(sid)) return {};
-  Sid copy(GetLengthSid(sid));
-  CopySid(static_cast<DWORD>(copy.size()), copy.data(), sid);
-  return copy;
-}
 
 bool Same_Sid(const Sid& a, const Sid& b) {
   return !a.empty() && !b.empty() && EqualSid(const_cast<BYTE*>(a.data()), const_cast<BYTE*>(b.data()));
@@ -51,7 +30,7 @@ Sid Owner_Of_Handle(HANDLE handle) {
   if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
                       &descriptor) != ERROR_SUCCESS)
     return {};
-  Sid copy = Copy_Of(owner);
+  Sid copy = Copy_Of_Sid(owner);
   LocalFree(descriptor);
   return copy;
 }
@@ -62,26 +41,9 @@ Sid Owner_Of_Path(const std::wstring& path) {
   if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
                             nullptr, &descriptor) != ERROR_SUCCESS)
     return {};
-  Sid copy = Copy_Of(owner);
+  Sid copy = Copy_Of_Sid(owner);
   LocalFree(descriptor);
   return copy;
-}
-
-// This process's user, and the owner it gives what it makes (Administrators, when elevated).
-std::vector<Sid> Own_Sids() {
-  std::vector<Sid> sids;
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return sids;
-  for (const TOKEN_INFORMATION_CLASS kind : {TokenUser, TokenOwner}) {
-    DWORD size = 0;
-    GetTokenInformation(token, kind, nullptr, 0, &size);
-    std::vector<BYTE> buffer(size);
-    if (size == 0 || !GetTokenInformation(token, kind, buffer.data(), size, &size)) continue;
-    sids.push_back(Copy_Of(kind == TokenUser ? reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid
-                                             : reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner));
-  }
-  CloseHandle(token);
-  return sids;
 }
 
 std::string Sid_Text(const Sid& sid) {
@@ -143,7 +105,7 @@ int Look_At_Name(const std::wstring& wide, NameInfo& info) {
 // The rule of the POSIX side with SIDs for user ids: a link is followed only when this
 // process's user or the folder's owner made it. An owner that cannot be read is nobody's.
 bool Trusted_Link(const Sid& owner, const std::string& folder) {
-  for (const Sid& own : Own_Sids())
+  for (const Sid& own : This_Process_Sids())
     if (Same_Sid(owner, own)) return true;
   std::wstring wideFolder;
   return Wide_Path(Folder_Or_Current(folder), wideFolder) && Same_Sid(owner, Owner_Of_Path(wideFolder));
@@ -202,6 +164,13 @@ std::string Random_Tag() {
 
 }  // namespace
 
+bool Owned_By_This_Process(const std::wstring& path) {
+  const Sid owner = Owner_Of_Path(path);
+  for (const Sid& own : This_Process_Sids())
+    if (Same_Sid(owner, own)) return true;
+  return false;
+}
+
 // Windows has no rights of a folder's owner to take on: the folder's ACL decides.
 FolderRights::FolderRights(const std::string&) {}
 FolderRights::~FolderRights() = default;
@@ -249,7 +218,7 @@ int Create_Unique_Handle(const std::string& folder, std::string_view stem, std::
     std::wstring wide;
     if (!Wide_Path(folder + name, wide)) return ENOENT;
     // Not through a link: a name someone put there, a dangling link too, counts as taken.
-    handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, CREATE_NEW,
+    handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, share, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       path = folder + name;
@@ -307,27 +276,44 @@ int Replacement_Target(const std::string& path, std::string& target) {
   return 0;
 }
 
-int Note_Shared_File_Failure(FileStep step, const std::string& path, int err) {
-  const RefusedLink& refused = Last_Refusal();
-  if (err == ELOOP && refused.Owner >= 0) return Note_Refused_Link(step, path, refused.Path, refused.Owner);
-  return Note_File_Failure(step, path, err, Dos_Error_For_Path(err, path.c_str()));
-}
-
-std::string Shared_File_Error_Text(int err) {
-  const RefusedLink& refused = Last_Refusal();
-  if (err == EMLINK) return Hard_Link_Text(refused.Path);
-  if (err == ENODEV) return "not a disk file (a device name such as CON or NUL)";
-  return err == ELOOP && refused.Owner >= 0 ? Refused_Link_Text(refused.Path, refused.Owner) : std::strerror(err);
-}
-
 std::string Refused_Link_Text(const std::string& path, long long owner) {
   const RefusedLink& refused = Last_Refusal();
-  const std::string who = refused.Owner == owner && !refused.Sid.empty() ? refused.Sid : "user " + std::to_string(owner);
+  const std::string who = refused.Owner == owner && !refused.OwnerName.empty() ? refused.OwnerName : "user " + std::to_string(owner);
   return path.substr(Folder_Part(path).size()) + " is a link made by " + who + ": not followed";
 }
 
-// New files in the door folder take the folder's inherited permissions, as the file they
-// replace normally has too; an ACL set on the old file by hand is not copied.
-void Copy_Owner_And_Mode(const std::string&, int) {}
+// A new file takes the permissions the folder passes on, which the file it replaces normally
+// has as well; permissions set on the old file by hand (its own entries, or none passed on)
+// are copied, as far as the rights in force allow. The owner stays whoever made the file.
+void Copy_Owner_And_Mode(const std::string& from, int fd) {
+  std::wstring wide;
+  if (!Wide_Path(from, wide)) return;
+  // Not through a link: what it leads to may be anyone's, as on the POSIX side.
+  NameInfo info;
+  if (Look_At_Name(wide, info) != 0 || !info.Exists || info.Link || info.Folder) return;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(wide.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                            &descriptor) != ERROR_SUCCESS)
+    return;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(descriptor, &control, &revision);
+  const bool isProtected = (control & SE_DACL_PROTECTED) != 0;
+  bool ownEntries = false;
+  ACL_SIZE_INFORMATION size{};
+  if (dacl != nullptr && GetAclInformation(dacl, &size, sizeof size, AclSizeInformation)) {
+    for (DWORD i = 0; i < size.AceCount && !ownEntries; ++i) {
+      ACE_HEADER* ace = nullptr;
+      if (GetAce(dacl, i, reinterpret_cast<void**>(&ace)) && (ace->AceFlags & INHERITED_ACE) == 0) ownEntries = true;
+    }
+  }
+  if (isProtected || ownEntries) {
+    const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION | (isProtected ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                               : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    SetSecurityInfo(Handle_Of(fd), SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr);
+  }
+  LocalFree(descriptor);
+}
 
 }  // namespace platform

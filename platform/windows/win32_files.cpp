@@ -93,4 +93,27 @@ bool Is_Device_Name(std::string_view leaf) {
          upper[3] <= '9';
 }
 
+Sid Copy_Of_Sid(PSID sid) {
+  if (sid == nullptr || !IsValidSid(sid)) return {};
+  Sid copy(GetLengthSid(sid));
+  CopySid(static_cast<DWORD>(copy.size()), copy.data(), sid);
+  return copy;
+}
+
+std::vector<Sid> This_Process_Sids() {
+  std::vector<Sid> sids;
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return sids;
+  for (const TOKEN_INFORMATION_CLASS kind : {TokenUser, TokenOwner}) {
+    DWORD size = 0;
+    GetTokenInformation(token, kind, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size);
+    if (size == 0 || !GetTokenInformation(token, kind, buffer.data(), size, &size)) continue;
+    sids.push_back(Copy_Of_Sid(kind == TokenUser ? reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid
+                                                 : reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner));
+  }
+  CloseHandle(token);
+  return sids;
+}
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -31,9 +32,21 @@ int Descriptor_For(HANDLE handle, bool readOnly);
 // The handle under a CRT descriptor; INVALID_HANDLE_VALUE for none.
 HANDLE Handle_Of(int fd);
 
+// True when Path's owner is this process's user, or the owner the process gives what it
+// makes (the Administrators group for an elevated administrator).
+bool Owned_By_This_Process(const std::wstring& path);
+
 // True for names Windows takes as devices in every folder (CON, NUL, COM1, LPT1, AUX, PRN,
 // also with an extension or trailing spaces): opening one would reach the device.
 bool Is_Device_Name(std::string_view leaf);
+
+// A security identifier's bytes, and one copied from the system's (empty for none).
+using Sid = std::vector<BYTE>;
+Sid Copy_Of_Sid(PSID sid);
+
+// This process's user, and the owner it gives what it makes (Administrators, when elevated):
+// whom a file's owner must be for the process to trust it as its own.
+std::vector<Sid> This_Process_Sids();
 
 // Create_Unique_File with the share mode Share: OwnFile leaves out FILE_SHARE_DELETE, so
 // that nobody deletes a live process's file.

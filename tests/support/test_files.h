@@ -10,6 +10,10 @@
 #include <filesystem>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "tests/support/temp_folder.h"
 
 namespace test_support {
@@ -28,10 +32,22 @@ inline std::time_t Local_Time(int year, int month, int day, int hour = 12, int m
 }
 
 inline void Set_File_Time(const std::string& path, std::time_t when) {
+#ifdef _WIN32
+  // The C library there cannot set a folder's time; the system can, through a handle.
+  const HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+  const std::uint64_t steps = static_cast<std::uint64_t>(when) * 10000000 + 116444736000000000;
+  const FILETIME written{static_cast<DWORD>(steps), static_cast<DWORD>(steps >> 32)};
+  const bool set = SetFileTime(file, nullptr, nullptr, &written) != 0;
+  CloseHandle(file);
+  ASSERT_TRUE(set) << path;
+#else
   std::error_code error;
   std::filesystem::last_write_time(
       path, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)), error);
   ASSERT_FALSE(error) << path << ": " << error.message();
+#endif
 }
 
 // An empty file grown to Size, which takes no room on disk; modified at When unless that is 0.

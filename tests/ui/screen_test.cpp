@@ -1,5 +1,6 @@
 #include <string>
 
+#include "platform/file_names.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/screen.h"
 
@@ -135,8 +136,10 @@ TEST_F(ScreenTest, SmallStringAndPathOperations) {
   EXPECT_EQ(Num_Str(0), "0");
   EXPECT_EQ(Num_Str(-12), "-12");
   EXPECT_EQ(Num_Str(4000), "4000");
-  EXPECT_EQ(Add_Backslash("/srv/bbs"), "/srv/bbs/");
+  const char separator = platform::Path_Separator();
+  EXPECT_EQ(Add_Backslash("/srv/bbs"), "/srv/bbs" + std::string(1, separator));
   EXPECT_EQ(Add_Backslash("/srv/bbs/"), "/srv/bbs/");
+  EXPECT_EQ(Add_Backslash(std::string("bbs") + separator), std::string("bbs") + separator);
   EXPECT_EQ(Program_Dir(), Program_Folder());
 }
 

@@ -32,8 +32,12 @@ class UiTest : public console::ConsoleTest {
  protected:
   void SetUp() override {
     const std::string link = programFolder_ / "givromgr";
-    std::filesystem::create_symlink(std::filesystem::read_symlink("/proc/self/exe"), link);
+    std::error_code noLinks;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", noLinks);
+    if (!noLinks) std::filesystem::create_symlink(self, link);
     platform::Init_Program_Path(link.c_str());
+    // Where only the system tells the program's path (Windows), the test says where it lives.
+    if (platform::Program_Path() != link) platform::Set_Program_Path_For_Test(link);
     ConsoleTest::SetUp();
     Start_Framework();
   }

@@ -15,12 +15,7 @@ using doorkit_test::DropFileFolderTest;
 // Each failure names the file and says what is wrong with it, on one line.
 TEST_F(DropFileFolderTest, MissingOrUnreadableDropFile) {
   const std::string folder = folder_.Path().substr(0, folder_.Path().size() - 1);
-  struct Case {
-    const char* File;      // written in the folder, when not empty
-    std::string Contents;
-    std::string Argument;  // what the host passes
-    std::string Error;
-  } cases[] = {
+  const Failure cases[] = {
       {"", "", folder_.Path(),
        "givro: no drop file (DOOR32.SYS, EXITINFO.BBS, DOOR.SYS or DORINFO1.DEF) in " + folder},
       {"EXITINFO.BBS", std::string(100, '\0'), folder_.Path(),
@@ -37,14 +32,7 @@ TEST_F(DropFileFolderTest, MissingOrUnreadableDropFile) {
        "givro: " + folder + "/notes.txt is not a drop file the door reads (DOOR32.SYS, EXITINFO.BBS, DOOR.SYS or "
        "DORINFO1.DEF)"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Argument + " holding " + c.File);
-    if (*c.File != '\0') test_support::Write_File(folder_ / c.File, c.Contents);
-    const auto result = doorkit::ReadDropFile(c.Argument);
-    EXPECT_FALSE(result.Data);
-    EXPECT_EQ(result.Error, c.Error);
-    if (*c.File != '\0') std::remove((folder_ / c.File).c_str());
-  }
+  Expect_Failures(cases);
 }
 
 }  // namespace

@@ -15,12 +15,7 @@ using doorkit_test::DropFileFolderTest;
 
 TEST_F(DropFileFolderTest, MissingOrUnreadableDropFileOnWindows) {
   const std::string folder = folder_.Path().substr(0, folder_.Path().size() - 1);
-  struct Case {
-    const char* File;  // written in the folder, when not empty
-    std::string Contents;
-    std::string Argument;
-    std::string Error;
-  } cases[] = {
+  const Failure cases[] = {
       {"", "", folder_.Path(),
        "givro: no drop file (DOOR32.SYS, EXITINFO.BBS, DOOR.SYS or DORINFO1.DEF) in " + folder},
       {"exitinfo.bbs", std::string(100, '\0'), folder,
@@ -29,20 +24,13 @@ TEST_F(DropFileFolderTest, MissingOrUnreadableDropFileOnWindows) {
       {"door32.sys", "2\r\n0\r\n", folder + "/Door32.Sys",
        "givro: cannot read the drop file " + folder + "\\Door32.Sys: it has 2 lines, DOOR32.SYS needs at least 10"},
       {"", "", folder + "\\gone\\DOOR32.SYS",
-       "givro: the drop file " + folder + "\\gone\\DOOR32.SYS does not exist (Not a directory)"},
+       "givro: the drop file " + folder + "\\gone\\DOOR32.SYS does not exist (No such file or directory)"},
       // A device name is shown as the system names the device.
       {"", "", folder + "\\NUL",
        "givro: \\\\.\\NUL is not a drop file the door reads (DOOR32.SYS, EXITINFO.BBS, DOOR.SYS or "
        "DORINFO1.DEF)"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Argument + " holding " + c.File);
-    if (*c.File != '\0') test_support::Write_File(folder_ / c.File, c.Contents);
-    const auto result = doorkit::ReadDropFile(c.Argument);
-    EXPECT_FALSE(result.Data);
-    EXPECT_EQ(result.Error, c.Error);
-    if (*c.File != '\0') std::remove((folder_ / c.File).c_str());
-  }
+  Expect_Failures(cases);
   // A folder under a drop file's name is passed over.
   std::filesystem::create_directory(folder_ / "DOOR32.SYS");
   EXPECT_EQ(doorkit::ReadDropFile(folder).Error,

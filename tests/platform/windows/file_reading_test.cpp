@@ -36,7 +36,7 @@ TEST(FileReadingTest, FoldersDevicesAndMissingNamesAreNotRead) {
   };
   for (const Case& c : {Case{folder.Path(), PathKind::Folder, EISDIR},
                         Case{folder / "missing.ans", PathKind::Unknown, ENOENT},
-                        Case{folder / "no\\such\\folder.ans", PathKind::Unknown, ENOTDIR},
+                        Case{folder / "no\\such\\folder.ans", PathKind::Unknown, ENOENT},
                         // Reserved names open devices in every folder.
                         Case{folder / "NUL", PathKind::Other, NotRegularFile},
                         Case{folder / "nul.txt", PathKind::Other, NotRegularFile}}) {
