@@ -9,6 +9,7 @@
 #include "manager/manager_state.h"
 #include "platform/cp437.h"
 #include "platform/fatal_stop.h"
+#include "platform/file_names.h"
 #include "queue/queue_lock.h"
 #include "queue/queue_rewrite.h"
 #include "ui/boxes.h"
@@ -25,7 +26,7 @@ constexpr std::size_t WidestNameColumn = 24;
 const std::vector<queue::RecordRef>* Listed = nullptr;
 
 std::string_view Name_Part(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
+  const std::size_t slash = path.find_last_of(platform::Path_Separators());
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
