@@ -10,6 +10,8 @@
 
 #include "platform/mouse_driver.h"
 #include "platform/screen_device.h"
+#include "platform/terminal_keys.h"
+#include "platform/terminal_writer.h"
 #include "platform/text_page.h"
 
 namespace platform {
@@ -73,6 +75,18 @@ class TerminalDevice : public ScreenDevice {
   std::string Too_Small_Note() const;
   // A key into the keyboard buffer, unless it is full.
   void Buffer_Key(BiosKey key);
+  // A key or mouse event the terminal reported, the pointer's cell as Placement shows the
+  // page.
+  void Apply(const TerminalInput& input, const PagePlacement& placement);
+  // Empties the keyboard buffer while the page cannot be seen; true when Ctrl-C or Esc was
+  // in it, which end the program then.
+  bool Take_Leave_Keys();
+  // Tells the program of the signal (the termination handler, or the default: close and
+  // exit with 128 + signal). A hangup is told once.
+  void Terminate(int signal);
+
+  // The hangup's number on both sides.
+  static constexpr int HangupSignal = 1;
 
   TerminalOptions Options_;
   MouseDriver Mouse_;
@@ -80,6 +94,7 @@ class TerminalDevice : public ScreenDevice {
   TerminationHandler OnTermination_;
   TextPage Last_;
   bool HavePage_ = false;
+  bool HangupTold_ = false;
   int Columns_ = 80;
   int Rows_ = 25;
 };

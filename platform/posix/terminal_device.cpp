@@ -31,6 +31,8 @@ constexpr int SizeCheckMs = 500;
 // The terminal on /dev/tty (or the one Options.Path names), driven by its terminfo
 // description.
 class TtyDevice final : public TerminalDevice {
+  static_assert(HangupSignal == SIGHUP);
+
  public:
   TtyDevice(int fd, const TerminalOptions& options, TerminalStrings strings);
   ~TtyDevice() override;
@@ -53,9 +55,7 @@ class TtyDevice final : public TerminalDevice {
   // Takes in input for up to timeoutMs; with untilInput it returns once some came in.
   void Take_In(int timeoutMs, bool untilInput);
   bool Read_Available();
-  void Apply(const TerminalInput& input);
   void Handle_Signals();
-  void Terminate(int signal);
   void Send(const std::string& bytes);
   void Lost();
 
@@ -66,7 +66,6 @@ class TtyDevice final : public TerminalDevice {
   bool MouseCapable_ = false;
   bool MouseOn_ = false;
   bool Lost_ = false;
-  bool HangupTold_ = false;
   std::string Bell_;
 };
 
@@ -274,10 +273,7 @@ void TtyDevice::Wait_For_Size() {
     poll(fds, fds[1].fd >= 0 ? 2 : 1, SizeCheckMs);
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) Lost();
     if (Read_Available()) {
-      const bool leave = std::any_of(Keys_.begin(), Keys_.end(),
-                                     [](const BiosKey& key) { return key.Char == 3 || key.Char == 27; });
-      Keys_.clear();
-      if (leave) Terminate(SIGINT);
+      if (Take_Leave_Keys()) Terminate(SIGINT);
     }
     terminal_restore::Take_Resized();
     Handle_Signals();
@@ -298,16 +294,6 @@ void TtyDevice::Handle_Signals() {
   }
 }
 
-void TtyDevice::Terminate(int signal) {
-  if (signal == SIGHUP) HangupTold_ = true;
-  if (OnTermination_) {
-    OnTermination_(signal);
-    return;
-  }
-  Close();
-  std::exit(128 + signal);
-}
-
 bool TtyDevice::Read_Available() {
   bool any = false;
   char buffer[512];
@@ -325,37 +311,17 @@ bool TtyDevice::Read_Available() {
       break;
     }
     for (const auto& input : Decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(count)), Now_Ms())) {
-      Apply(input);
+      Apply(input, Writer_.Placement());
       any = true;
     }
   }
   if (Decoder_.Ms_Until_Timeout(Now_Ms()) == 0) {
     for (const auto& input : Decoder_.Feed({}, Now_Ms())) {
-      Apply(input);
+      Apply(input, Writer_.Placement());
       any = true;
     }
   }
   return any;
-}
-
-void TtyDevice::Apply(const TerminalInput& input) {
-  using Kind = TerminalInput::Kind;
-  switch (input.What) {
-    case Kind::Key: Buffer_Key(input.Key); break;
-    case Kind::MouseDown: Mouse_.Button_Down(input.Button); break;
-    case Kind::MouseUp:
-      if (input.Button < 0) {
-        Mouse_.Button_Up(MouseLeft);
-        Mouse_.Button_Up(MouseRight);
-      } else {
-        Mouse_.Button_Up(input.Button);
-      }
-      break;
-    case Kind::Wheel: Mouse_.Wheel(input.Button); break;
-    // The pointer moves by the difference, so only a row left out changes it: the page rows
-    // past it stand one terminal row higher.
-    case Kind::MouseMove: Mouse_.Moved_To(input.Column, Writer_.Placement().Page_Row(input.Row)); break;
-  }
 }
 
 void TtyDevice::Take_In(int timeoutMs, bool untilInput) {

@@ -22,7 +22,6 @@ namespace {
 // some consoles (wine's on a terminal) never do: the window's size is read this often.
 constexpr int SizeCheckMs = 500;
 constexpr int Interrupt = 2;  // the signal number Ctrl+C stands for
-constexpr int Hangup = 1;
 // The cursor's height in percent of the cell: a block, and the usual underline.
 constexpr DWORD BlockCursor = 100;
 constexpr DWORD NormalCursor = 25;
@@ -67,6 +66,7 @@ class ConsoleDevice final : public TerminalDevice {
   bool Set_Up(std::string& error);
 
  private:
+  void Fit_Screen_To_Window();
   bool Size_Changed();
   void Read_Size();
   void Draw();
@@ -77,9 +77,7 @@ class ConsoleDevice final : public TerminalDevice {
   void Wait_For_Size();
   void Take_In(int timeoutMs, bool untilInput);
   bool Read_Available();
-  void Apply(const TerminalInput& input);
   void Handle_Signals();
-  void Terminate(int signal);
 
   HANDLE Input_;
   HANDLE Output_;
@@ -94,7 +92,6 @@ class ConsoleDevice final : public TerminalDevice {
   bool MessageShown_ = false;
   bool MouseOn_ = false;
   bool Lost_ = false;
-  bool HangupTold_ = false;
   bool Resized_ = false;
   // The cursor as last set: -1 hidden, else its height; and its cell in the buffer.
   int CursorLook_ = 0;
@@ -153,11 +150,27 @@ bool ConsoleDevice::Set_Up(std::string& error) {
   // terminal's raw mode); the window's size changes are reported. Quick Edit stays as the
   // user has it until the program asks for the mouse.
   InputMode_ = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS | (InputMode_ & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE));
-  if (!terminal_restore::Set_Input_Mode(InputMode_, error) || !terminal_restore::Show_Screen(Screen_, error))
-    return false;
+  if (!terminal_restore::Set_Input_Mode(InputMode_, error)) return false;
+  Fit_Screen_To_Window();
+  if (!terminal_restore::Show_Screen(Screen_, error)) return false;
   terminal_restore::Install_Signals();
   Read_Size();
   return true;
+}
+
+// A new screen buffer may be made in the console's default size rather than the window's:
+// it gets the size of the window the user sees, without scrolling. Growing the buffer comes
+// before its window can grow, shrinking the window before the buffer can shrink, so the
+// buffer's size is set on both sides of the window's.
+void ConsoleDevice::Fit_Screen_To_Window() {
+  CONSOLE_SCREEN_BUFFER_INFO user{};
+  if (!GetConsoleScreenBufferInfo(Output_, &user)) return;
+  const COORD size{static_cast<SHORT>(user.srWindow.Right - user.srWindow.Left + 1),
+                   static_cast<SHORT>(user.srWindow.Bottom - user.srWindow.Top + 1)};
+  const SMALL_RECT window{0, 0, static_cast<SHORT>(size.X - 1), static_cast<SHORT>(size.Y - 1)};
+  SetConsoleScreenBufferSize(Screen_, size);
+  SetConsoleWindowInfo(Screen_, TRUE, &window);
+  SetConsoleScreenBufferSize(Screen_, size);
 }
 
 ConsoleDevice::~ConsoleDevice() { Close(); }
@@ -305,10 +318,7 @@ void ConsoleDevice::Wait_For_Size() {
     HANDLE waits[2] = {Input_, terminal_restore::Wake_Event()};
     WaitForMultipleObjects(waits[1] != nullptr ? 2 : 1, waits, FALSE, SizeCheckMs);
     if (Read_Available()) {
-      const bool leave = std::any_of(Keys_.begin(), Keys_.end(),
-                                     [](const BiosKey& key) { return key.Char == 3 || key.Char == 27; });
-      Keys_.clear();
-      if (leave) Terminate(Interrupt);
+      if (Take_Leave_Keys()) Terminate(Interrupt);
     }
     Handle_Signals();
     if (Input_ == nullptr) return;
@@ -322,22 +332,12 @@ void ConsoleDevice::Wait_For_Size() {
 
 void ConsoleDevice::Handle_Signals() {
   int signal = terminal_restore::Take_Signal();
-  if (signal == 0 && Lost_ && !HangupTold_) signal = Hangup;
+  if (signal == 0 && Lost_ && !HangupTold_) signal = HangupSignal;
   if (signal != 0) Terminate(signal);
   if (Input_ != nullptr && (std::exchange(Resized_, false) || Size_Changed())) {
     Read_Size();
     Draw();
   }
-}
-
-void ConsoleDevice::Terminate(int signal) {
-  if (signal == Hangup) HangupTold_ = true;
-  if (OnTermination_) {
-    OnTermination_(signal);
-    return;
-  }
-  Close();
-  std::exit(128 + signal);
 }
 
 bool ConsoleDevice::Read_Available() {
@@ -365,7 +365,7 @@ bool ConsoleDevice::Read_Available() {
         any = true;
       } else if (record.EventType == MOUSE_EVENT && MouseOn_) {
         for (const TerminalInput& input : Console_Mouse(record.Event.MouseEvent, MouseButtons_, Window_.Left, Window_.Top))
-          Apply(input);
+          Apply(input, Placement_);
         any = true;
       } else if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
         Resized_ = true;
@@ -373,18 +373,6 @@ bool ConsoleDevice::Read_Available() {
     }
   }
   return any;
-}
-
-void ConsoleDevice::Apply(const TerminalInput& input) {
-  using Kind = TerminalInput::Kind;
-  switch (input.What) {
-    case Kind::Key: Buffer_Key(input.Key); break;
-    case Kind::MouseDown: Mouse_.Button_Down(input.Button); break;
-    case Kind::MouseUp: Mouse_.Button_Up(input.Button); break;
-    case Kind::Wheel: Mouse_.Wheel(input.Button); break;
-    // The pointer moves by the difference, so only a row left out changes it.
-    case Kind::MouseMove: Mouse_.Moved_To(input.Column, Placement_.Page_Row(input.Row)); break;
-  }
 }
 
 void ConsoleDevice::Take_In(int timeoutMs, bool untilInput) {

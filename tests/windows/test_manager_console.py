@@ -15,13 +15,12 @@ sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e", "manager"))
 import manager_session as ms  # noqa: E402
+from test_add_files import DELETE_QUESTION, UNTAG_QUESTION  # noqa: E402
 from tmux_session import TmuxSession, modes_off  # noqa: E402
 
 PROGRAM = None
 FIRST_KEY_SECONDS = 25
 PICKED = "UPLOAD.ZIP"
-DELETE_QUESTION = " Delete file after sent - [Y/N] "
-UNTAG_QUESTION = " Can file be untagged - [Y/N] "
 
 
 def windows_path(path):
@@ -34,11 +33,11 @@ class WineManager(ms.Manager):
     that the volume of Z: has no label, when the picker reads a folder) would scroll the
     pane: it goes to a file beside the session's records."""
 
-    def __init__(self, folder, title):
+    def __init__(self, folder, title, rows=25):
         env = {"WINEPREFIX": os.environ["WINEPREFIX"], "WINEDEBUG": "-all", "LANG": "C.UTF-8"}
         self.errors = os.path.join(tempfile.mkdtemp(prefix="givromgr-wine-err-"), "stderr")
         argv = ["sh", "-c", 'exec wine "$0" 2>"$1"', PROGRAM, self.errors]
-        TmuxSession.__init__(self, argv, cwd=folder, env=env, title=title, wait_seconds=30)
+        TmuxSession.__init__(self, argv, cwd=folder, env=env, title=title, rows=rows, wait_seconds=30)
 
     def close(self):
         super().close()
@@ -119,6 +118,13 @@ class ManagerConsole(unittest.TestCase):
         self.assertNotIn("Main  Files  Configure", screen)
         self.assertEqual(s.read("GIVRO.DAT"), b"")
         self.assertEqual(s.read("GIVRO.CFG"), bytes(ms.CONFIG_RECORD))
+
+    def test_window_one_row_short_leaves_out_the_spare_row(self):
+        s = self.session = WineManager(self.folder, ms.NEW_CONFIG, rows=24)
+        screen = s.screen()
+        # The desktop's last pattern row goes; its frame and the hint line keep their rows.
+        self.assertEqual([s.row(row, screen) for row in (2, 22, 23)], ["═" * 80, "▒" * 80, "═" * 80])
+        self.assertEqual(s.text_at(13, 13, len(ms.NEW_CONFIG), screen), ms.NEW_CONFIG)
 
 
 if __name__ == "__main__":
