@@ -1,12 +1,6 @@
 # Sources that have no Windows side yet: the Windows build leaves them out, and with them
 # the programs and test programs that need them. Each line goes once its file builds there.
 set(GIVRO_WINDOWS_PENDING
-  tests/door/download_test.cpp
-  tests/door/file_grid_test.cpp
-  tests/door/offer_table_test.cpp
-  tests/door/terminal/key_reader_test.cpp
-  tests/door/terminal/markup_driver_test.cpp
-  tests/doorkit/screen_areas_test.cpp
   tests/manager/add_files_test.cpp
   tests/manager/command_line_test.cpp
   tests/manager/configure_test.cpp
@@ -18,7 +12,7 @@ set(GIVRO_WINDOWS_PENDING
 )
 
 # Programs that cannot link on Windows yet.
-set(GIVRO_WINDOWS_PENDING_TARGETS givro givro_demo ui_tests)
+set(GIVRO_WINDOWS_PENDING_TARGETS givro_demo ui_tests)
 
 # Leaves the pending sources out of every target below Dir, and the pending programs and
 # the test programs that lost a source out of the default build.

@@ -42,7 +42,9 @@ std::string LogPath(const char* setting, const std::string& doorDirectory, int n
   const auto upper = path.find("*N"), lower = path.find("*n");
   const auto at = upper < lower ? upper : lower;
   if (at != std::string::npos) path.replace(at, 2, std::to_string(node));
-  if (!platform::Is_Absolute(path)) path = platform::With_Separator(doorDirectory) + path;
+  // Only a path without any root is the door folder's: "\LOGS\..." or "D:X.LOG" on Windows
+  // name their drive's, and put behind the folder they would name nothing.
+  if (platform::Root_Length(path) == 0) path = platform::With_Separator(doorDirectory) + path;
   return path;
 }
 

@@ -49,8 +49,12 @@ LineKind KindOfStandardHandle(HANDLE handle) {
   switch (GetFileType(handle)) {
     case FILE_TYPE_PIPE: return LineKind::Pipe;
     case FILE_TYPE_CHAR: {
+      // NUL and other devices read as a file does: their end is the line's.
       DWORD mode = 0;
-      return GetConsoleMode(handle, &mode) ? LineKind::Console : LineKind::Serial;
+      DCB settings{};
+      settings.DCBlength = sizeof settings;
+      if (GetConsoleMode(handle, &mode)) return LineKind::Console;
+      return GetCommState(handle, &settings) ? LineKind::Serial : LineKind::File;
     }
     case FILE_TYPE_DISK: return LineKind::File;
     default: return LineKind::None;
@@ -68,6 +72,16 @@ struct Connection::Side {
   bool TimeoutsSaved = false;
   DWORD ConsoleInMode = 0, ConsoleOutMode = 0;
   bool ConsoleModesSaved = false;
+
+  // A serial port taken as the line: its carrier and the host's timeouts as they are now.
+  void TakePort(HANDLE port) {
+    Kind = WriteKind = LineKind::Serial;
+    Event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // A cable without the carrier wired never raises it; only one that goes down counts.
+    DWORD modem = 0;
+    WatchCarrier = GetCommModemStatus(port, &modem) && (modem & MS_RLSD_ON) != 0;
+    TimeoutsSaved = GetCommTimeouts(port, &HostTimeouts) != 0;
+  }
 };
 
 void InstallConnectionSignals() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
@@ -101,6 +115,7 @@ void Connection::OpenStandardIo() {
     return;
   }
   if (Side_->Kind == LineKind::Console) EnterRawMode(Read_);
+  if (Side_->Kind == LineKind::Serial) Side_->TakePort(AsHandle(Read_));
 }
 
 bool Connection::OpenInherited(int commType, int number) {
@@ -123,14 +138,10 @@ bool Connection::OpenInherited(int commType, int number) {
   if (commType != 1 || GetFileType(port) != FILE_TYPE_CHAR || !GetCommState(port, &settings)) return false;
   OpenDescriptor(reinterpret_cast<LineHandle>(port));
   Owned_ = false;  // the host's handle: the host closes it
-  Side_->Kind = Side_->WriteKind = LineKind::Serial;
-  Side_->Event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  // A cable without the carrier wired never raises it; only one that goes down counts.
-  DWORD modem = 0;
-  Side_->WatchCarrier = GetCommModemStatus(port, &modem) && (modem & MS_RLSD_ON) != 0;
-  Side_->TimeoutsSaved = GetCommTimeouts(port, &Side_->HostTimeouts) != 0;
+  Side_->TakePort(port);
   return true;
 }
+
 
 void Connection::OpenConnected(LineHandle socket) {
   OpenDescriptor(socket);

@@ -11,7 +11,6 @@ GIVRO_LINUX_BUILD (the Linux build, for the Linux door and its dsz).
 
 import fcntl
 import os
-import pty
 import select
 import shutil
 import signal
@@ -20,7 +19,6 @@ import sys
 import tempfile
 import threading
 import time
-import tty
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "support"))
@@ -30,16 +28,12 @@ os.environ.setdefault("GIVRO_BIN", os.path.join(LINUX_BUILD, "door", "givro"))
 import door_harness as dh  # noqa: E402
 import zmodem_caller  # noqa: E402
 from telnet_line import TelnetCaller, TelnetHost  # noqa: E402
+from wine_lines import com_port, windows_path  # noqa: E402
 
 GIVRO_EXE = os.environ.get("GIVRO_EXE", "")
 DSZ_EXE = os.environ.get("DSZ_EXE", "")
 HOST_STANDIN = os.environ.get("HOST_STANDIN", "")
 ENTER = b"\r\x00"  # as a telnet client sends Enter
-
-
-def windows_path(path):
-    """The path as a program under wine names it: the Linux root is drive Z:."""
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 class WindowsDoor:
@@ -91,24 +85,6 @@ class WindowsDoor:
         if self.host.poll() is None:
             self.host.kill()
             self.host.wait()
-
-
-def com_port(test):
-    """A serial line as wine gives one: COMn is a link to a pty whose master is the caller's
-    end. The port's name and the caller's descriptor."""
-    devices = os.path.join(os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine")), "dosdevices")
-    caller, port = pty.openpty()
-    tty.setraw(port)
-    test.addCleanup(os.close, port)
-    for number in range(20, 256):
-        link = os.path.join(devices, f"com{number}")
-        try:
-            os.symlink(os.ttyname(port), link)
-        except FileExistsError:
-            continue
-        test.addCleanup(os.unlink, link)
-        return f"COM{number}", caller
-    test.fail("no COM port name is free")
 
 
 def read_until(fd, wanted, timeout=30):
