@@ -1,4 +1,4 @@
-# cmake -DSOURCE=... -DSTAGE=... -DZIP=... -DDEMO=... -DPROGRAMS=a;b;c -P MakeWindowsZip.cmake
+# cmake -DSOURCE=... -DSTAGE=... -DZIP=... -DDEMO=... -DSTRIP=... -DPROGRAMS=a;b;c -P MakeWindowsZip.cmake
 # Stages the Windows zip's folder and packs it. Texts get Windows line ends.
 if(NOT EXISTS "${DEMO}")
   message(FATAL_ERROR "no ${DEMO}: build the Linux givro_demo first (./setup windows does)")
@@ -11,8 +11,13 @@ endif()
 file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${STAGE}/man")
 
+# The build keeps its debugging information; a sysop's copy needs none.
 foreach(program IN LISTS PROGRAMS)
-  file(COPY "${program}" DESTINATION "${STAGE}")
+  get_filename_component(name "${program}" NAME)
+  execute_process(COMMAND "${STRIP}" -o "${STAGE}/${name}" "${program}" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cannot strip ${program} into the zip")
+  endif()
 endforeach()
 
 # Windows' editors read LF well today, but Notepad of older systems does not.

@@ -9,6 +9,7 @@ add_custom_target(givro_windows_zip
     -DSTAGE=${CMAKE_BINARY_DIR}/zip/${zip_name}
     -DZIP=${CMAKE_BINARY_DIR}/${zip_name}.zip
     -DDEMO=${GIVRO_LINUX_BUILD}/tools/demo/givro_demo
+    -DSTRIP=${CMAKE_STRIP}
     "-DPROGRAMS=$<TARGET_FILE:givro>;$<TARGET_FILE:givromgr>;$<TARGET_FILE:dsz>"
     -P ${PROJECT_SOURCE_DIR}/cmake/MakeWindowsZip.cmake
   DEPENDS givro givromgr dsz
