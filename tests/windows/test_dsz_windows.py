@@ -7,7 +7,6 @@ the host stand-in, with real rz receiving on the Linux side of the TCP line.
 The wine session is the caller's (WINEPREFIX set, wine_session started)."""
 
 import os
-import pty
 import re
 import shutil
 import signal
@@ -16,21 +15,17 @@ import subprocess
 import sys
 import tempfile
 import time
-import tty
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "support"))
 import telnet_line  # noqa: E402
 import zmodem_caller  # noqa: E402
+import wine_lines  # noqa: E402
+from wine_lines import windows_path  # noqa: E402
 
 HOST, DSZ = sys.argv[1:3] if len(sys.argv) >= 3 else ("", "")
 # status, bytes, speed, cps, errors, flows, block size, the path, the serial number
 LOG_LINE = re.compile(r"^([A-Za-z]) +(\d+) +(\d+) bps +(\d+) cps +(\d+) errors +\d+ +\d+ (.*) (-?\d+)$")
-
-
-def windows_path(path):
-    """The Linux path as a Windows program under wine names it."""
-    return "Z:" + path.replace("/", "\\")
 
 
 def write(path, data):
@@ -188,22 +183,9 @@ class DszWindowsTest(unittest.TestCase):
         self.assertEqual([(s, p) for s, _, _, p, _ in self.log_lines()], [("Z", p) for p in listed])
 
     def com_port(self):
-        """A serial line as wine gives one: COMn is a pty whose other end is the caller's.
-        The port's name and the caller's end."""
-        devices = os.path.join(os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine")), "dosdevices")
-        caller, port = pty.openpty()
-        tty.setraw(port)
+        name, caller = wine_lines.com_port(self)
         self.addCleanup(close_quietly, caller)
-        self.addCleanup(os.close, port)
-        for number in range(20, 256):
-            link = os.path.join(devices, f"com{number}")
-            try:
-                os.symlink(os.ttyname(port), link)
-            except FileExistsError:
-                continue
-            self.addCleanup(os.unlink, link)
-            return f"COM{number}", caller
-        self.fail("no COM port name is free")
+        return name, caller
 
     def test_a_com_port_handle_is_the_line(self):
         name, caller = self.com_port()
