@@ -1,18 +1,9 @@
 # Sources that have no Windows side yet: the Windows build leaves them out, and with them
 # the programs and test programs that need them. Each line goes once its file builds there.
-set(GIVRO_WINDOWS_PENDING
-  tests/manager/add_files_test.cpp
-  tests/manager/command_line_test.cpp
-  tests/manager/configure_test.cpp
-  tests/manager/desktop_test.cpp
-  tests/manager/menu_test.cpp
-  tests/manager/planted_names_test.cpp
-  tests/manager/remove_files_test.cpp
-  tests/manager/startup_quit_test.cpp
-)
+set(GIVRO_WINDOWS_PENDING)
 
 # Programs that cannot link on Windows yet.
-set(GIVRO_WINDOWS_PENDING_TARGETS givro_demo ui_tests)
+set(GIVRO_WINDOWS_PENDING_TARGETS)
 
 # Leaves the pending sources out of every target below Dir, and the pending programs and
 # the test programs that lost a source out of the default build.

@@ -9,6 +9,7 @@
 #include "manager/remove_files.h"
 #include "platform/record_file.h"
 #include "tests/manager/manager_fixture.h"
+#include "tests/support/environment.h"
 #include "tests/support/foreign_lock.h"
 #include "ui/screen.h"
 
