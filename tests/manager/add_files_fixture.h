@@ -10,6 +10,7 @@
 #include "manager/add_files.h"
 #include "queue/records.h"
 #include "tests/manager/manager_fixture.h"
+#include "platform/file_names.h"
 
 namespace manager_test {
 
@@ -35,7 +36,7 @@ class AddFilesTest : public ManagerTest {
     ManagerTest::SetUp();
     char buffer[4096];
     ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-    pickedPath_ = std::string(buffer) + "/" + Picked;
+    pickedPath_ = std::string(buffer) + platform::Path_Separator() + Picked;
     Write(Picked, "PK");
   }
 

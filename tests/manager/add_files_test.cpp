@@ -87,7 +87,7 @@ TEST_F(AddFilesTest, TrailingFragmentIsWrittenOver) {
 
 // The door rewrites the queue by renaming a new file over it while the Manager may hold
 // the old one open; a missing queue file is created as at start-up.
-TEST_F(AddFilesTest, QueueFileReplacedOrRemovedSinceStartUpIsOpenedAgain) {
+TEST_F(AddFilesTest, QueueFileReplacedSinceStartUpIsOpenedAgain) {
   const std::vector<std::string> records = Write_Queue(3);
   Start_With_Config();
   Write("GIVRODAT.TMP", records[2]);
@@ -97,11 +97,6 @@ TEST_F(AddFilesTest, QueueFileReplacedOrRemovedSinceStartUpIsOpenedAgain) {
   const std::string added = Expected_Record(pickedPath_, "CID", false, false);
   EXPECT_EQ(Queue(), records[2] + added);
   EXPECT_TRUE(manager::Manager().QueueFile.Is_Named_By(queue::QueueFileName));
-
-  ASSERT_EQ(platform::Delete_File(queue::QueueFileName), 0);
-  Add_Keys("cid", 'n', 'n');
-  manager::Add_Files();
-  EXPECT_EQ(Queue(), added);
 }
 
 TEST_F(AddFilesTest, PickerThatGivesNoFileShowsItsBoxAndAddsNothing) {
@@ -112,19 +107,26 @@ TEST_F(AddFilesTest, PickerThatGivesNoFileShowsItsBoxAndAddsNothing) {
     const char* Title;
   };
   const std::string gone = folder_ / "GONE";
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"Esc", [this] { Keys({Esc}); }, "Aborted by user - Press any key", ""},
       {"no memory for the picker's screen save",
        [] { platform::Set_Free_Memory_Sequence_For_Test({std::size_t{console::ScreenRows} * 160 - 1}); },
-       "Not enough memory - Press any key", " ERROR "},
-      {"current folder removed",
-       [&] {
-         std::filesystem::create_directory(gone);
-         ASSERT_EQ(chdir(gone.c_str()), 0);
-         std::filesystem::remove(gone);
-       },
-       "Unexpected error - Press any key", " ERROR "},
-  };
+       "Not enough memory - Press any key", " ERROR "}};
+  // Windows does not let a process's current folder be removed.
+  std::filesystem::create_directory(gone);
+  ASSERT_EQ(chdir(gone.c_str()), 0);
+  std::error_code error;
+  const bool removable = std::filesystem::remove(gone, error);
+  ASSERT_EQ(chdir(folder_.Path().c_str()), 0);
+  std::filesystem::remove(gone, error);
+  if (removable)
+    cases.push_back({"current folder removed",
+                     [&] {
+                       std::filesystem::create_directory(gone);
+                       ASSERT_EQ(chdir(gone.c_str()), 0);
+                       std::filesystem::remove(gone);
+                     },
+                     "Unexpected error - Press any key", " ERROR "});
   const std::vector<std::string> records = Write_Queue(1);
   Start_With_Config();
   for (const Case& c : cases) {

@@ -32,8 +32,14 @@ TEST_F(CommandLineTest, AddQueuesAbsolutePathsForTheUpperCasedNameAndListShowsTh
 
   const Ran list = Run({"list"});
   EXPECT_EQ(list.Status, 0);
-  EXPECT_EQ(list.Out, "1\tJOE BLOGGS\t0\t1\t" + File("A.ZIP") + "\n2\tJOE BLOGGS\t0\t1\t" + File("B.ZIP") +
-                          "\n3\tJOSé\t1\t0\t" + File("-dash") + "\n");
+  // The list writes '\' as "\\" (Windows paths too), so that its escapes read back.
+  const auto listed = [&](const std::string& name) {
+    std::string path;
+    for (const char c : File(name)) path += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return path;
+  };
+  EXPECT_EQ(list.Out, "1\tJOE BLOGGS\t0\t1\t" + listed("A.ZIP") + "\n2\tJOE BLOGGS\t0\t1\t" + listed("B.ZIP") +
+                          "\n3\tJOSé\t1\t0\t" + listed("-dash") + "\n");
   EXPECT_EQ(list.Err, "");
 }
 
@@ -141,11 +147,15 @@ TEST_F(CommandLineTest, RefusedValuesExitWith1WithOneLineAndQueueNothing) {
   test_support::Write_File(files_ / name128, "x");
   test_support::Write_File(files_ / (name128 + "x"), "x");
   test_support::Write_File(files_ / "bad\nname", "x");
+  // Windows has no names with control characters.
+  const bool controlNames = std::filesystem::exists(files_ / "bad\nname");
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"add", "--user", "X", "A.ZIP", "MISSING.ZIP"}, "MISSING.ZIP: No such file or directory; nothing queued"},
       {{"add", "--user", "X", "sub"}, "sub: not a regular file; nothing queued"},
       {{"add", "--user", "X", "A.ZIP", name128 + "x"}, "the path is 129 bytes long; the queue holds 128 at most"},
-      {{"add", "--user", "X", "bad\nname"}, "the path holds a control character"},
+      {{"add", "--user", "X", "bad\nname"},
+       controlNames ? "the path holds a control character" : "name: No such file or directory; nothing queued"},
+      {{"add", "--user", "X", "gone\nname"}, "gone\\x0aname: No such file or directory; nothing queued"},
       {{"add", "--user", std::string(36, 'u'), "A.ZIP"}, "the user name is 36 characters long; the queue holds 35"},
       {{"add", "--user", "5 €", "A.ZIP"}, "the user name holds '€', which code page 437 has no letter for"},
       {{"add", "--user", "a\tb", "A.ZIP"}, "the user name holds a control character"},

@@ -7,6 +7,7 @@
 
 #include "manager/main_menu.h"
 #include "manager/manager_state.h"
+#include "platform/file_names.h"
 #include "tests/manager/manager_fixture.h"
 #include "tests/manager/startup_quit_fixture.h"
 #include "ui/menu_bar.h"
@@ -27,7 +28,7 @@ TEST_F(StartupTest, FirstStartCreatesEmptyFilesAsksToConfigureAndQuitWritesZeroR
 
   EXPECT_NE(box.find("New config file created, configure first - Press any key"), std::string::npos) << box;
   // It names the folder the files were made in.
-  EXPECT_EQ(top.find(" Folder " + std::filesystem::canonical(folder_.Path()).string() + "/ "), 13u) << top;
+  EXPECT_EQ(top.find(" Folder " + std::filesystem::canonical(folder_.Path()).string() + platform::Path_Separator() + " "), 13u) << top;
   ASSERT_TRUE(Exists("GIVRO.DAT"));
   EXPECT_EQ(File("GIVRO.DAT"), "");
   ASSERT_TRUE(Exists("GIVRO.CFG"));
@@ -105,7 +106,7 @@ TEST_F(StartupTest, FilesThatCannotBeMadeEndTheProgramWithItsBox) {
           });
           manager::Start_Manager();
         },
-        ::testing::ExitedWithCode(1), std::string("givromgr: ") + c.Box + ": " + c.Reason);
+        ::testing::ExitedWithCode(1), Message_Pattern(std::string("givromgr: ") + c.Box + ": " + c.Reason));
     EXPECT_EQ(File("GIVRO.DAT"), c.Queue);
     EXPECT_EQ(Exists("GIVRO.CFG") ? File("GIVRO.CFG") : "", c.Config);
   }
@@ -179,7 +180,7 @@ TEST_F(QuitTest, FailedConfigWriteLeavesTheOldFileAndSaysWhy) {
           manager::Quit_Manager();
         },
         ::testing::ExitedWithCode(c.DosError),
-        "Runtime error " + std::to_string(c.DosError) + "\n[a-z_]+: " + c.Report);
+        Message_Pattern("Runtime error " + std::to_string(c.DosError) + "\n[a-z_]+: " + c.Report));
     EXPECT_EQ(File("GIVRO.CFG"), Sample_Config());
     EXPECT_TRUE(No_Config_Temp_File(folder_.Path()));
   }
