@@ -325,8 +325,10 @@ int Add_Entries(const std::string& folder, const AddRequest& request, CommandStr
     std::string path;
     if (!Absolute_Path(typed, here, path, streams)) return CommandFailed;
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return Fail(streams, typed + ": " + std::strerror(errno) + "; nothing queued");
-    if (!S_ISREG(st.st_mode)) return Fail(streams, typed + ": not a regular file; nothing queued");
+    // A name with a control character is shown escaped, so that the message stays one line.
+    const std::string shown = queue::Has_Control_Character(typed) ? Plain_Path(typed) : typed;
+    if (stat(path.c_str(), &st) != 0) return Fail(streams, shown + ": " + std::strerror(errno) + "; nothing queued");
+    if (!S_ISREG(st.st_mode)) return Fail(streams, shown + ": not a regular file; nothing queued");
     if (path.size() > queue::PathString::Max)
       return Fail(streams, path + ": the path is " + std::to_string(path.size()) + " bytes long; the queue holds " +
                                std::to_string(queue::PathString::Max) + " at most; nothing queued");

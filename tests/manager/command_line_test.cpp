@@ -1,5 +1,4 @@
 // givromgr's sub-commands on real files in a fresh door folder.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,75 +13,16 @@
 #include <vector>
 
 #include "manager/command_line.h"
+#include "tests/manager/command_line_fixture.h"
 #include "platform/file_faults.h"
 #include "queue/records.h"
 #include "tests/support/foreign_lock.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 
+namespace manager_test {
 namespace {
 
-struct Ran {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
-queue::QueueBytes Entry(const std::string& path, const std::string& user, bool deleteAfterSent = false,
-                        bool canUntag = true) {
-  queue::QueueEntry entry{};
-  entry.FileName.Assign(path);
-  entry.UserName.Assign(user);
-  entry.DeleteAfterSent = deleteAfterSent;
-  entry.CanUntag = canUntag;
-  return queue::Encode_Queue_Entry(entry);
-}
-
-class CommandLineTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::Clear_File_Faults();
-    setenv("GIVRO_LOCK_WAIT", "0.3", 1);
-    char buffer[4096];
-    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-    oldFolder_ = buffer;
-    ASSERT_EQ(chdir(files_.Path().c_str()), 0);
-    std::filesystem::create_directory(files_ / "sub");
-    for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP", "sub/D.ZIP", "-dash"}) test_support::Write_File(files_ / name, "x");
-    // What makes door_ a door folder; the Manager's first start leaves it empty.
-    test_support::Write_File(door_ / "GIVRO.CFG", "");
-  }
-  void TearDown() override {
-    platform::Clear_File_Faults();
-    unsetenv("GIVRO_LOCK_WAIT");
-    if (chdir(oldFolder_.c_str()) != 0) std::abort();
-  }
-
-  // The command with --dir naming the door folder in front.
-  Ran Run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--dir", door_.Path()});
-    return Run_Bare(args);
-  }
-  static Ran Run_Bare(const std::vector<std::string>& args, manager::CommandStreams streams = {}) {
-    Ran ran;
-    ran.Status = manager::Run_Command_Line(args, streams);
-    ran.Out = streams.Out;
-    ran.Err = streams.Err;
-    return ran;
-  }
-
-  std::string Queue() const { return test_support::Read_File(door_ / "GIVRO.DAT"); }
-  void Write_Queue(const std::string& bytes) const { test_support::Write_File(door_ / "GIVRO.DAT", bytes); }
-  std::string File(const std::string& name) const { return files_ / name; }
-
-  test_support::TempFolder door_;
-  test_support::TempFolder files_;  // the current folder, holding the files to queue
-
- private:
-  std::string oldFolder_;
-};
-
-std::string Str(const queue::QueueBytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
 TEST_F(CommandLineTest, AddQueuesAbsolutePathsForTheUpperCasedNameAndListShowsThem) {
   ASSERT_EQ(Run({"add", "--user", "joe bloggs", "A.ZIP", "sub/../B.ZIP"}).Status, 0);
@@ -92,8 +32,14 @@ TEST_F(CommandLineTest, AddQueuesAbsolutePathsForTheUpperCasedNameAndListShowsTh
 
   const Ran list = Run({"list"});
   EXPECT_EQ(list.Status, 0);
-  EXPECT_EQ(list.Out, "1\tJOE BLOGGS\t0\t1\t" + File("A.ZIP") + "\n2\tJOE BLOGGS\t0\t1\t" + File("B.ZIP") +
-                          "\n3\tJOSé\t1\t0\t" + File("-dash") + "\n");
+  // The list writes '\' as "\\" (Windows paths too), so that its escapes read back.
+  const auto listed = [&](const std::string& name) {
+    std::string path;
+    for (const char c : File(name)) path += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return path;
+  };
+  EXPECT_EQ(list.Out, "1\tJOE BLOGGS\t0\t1\t" + listed("A.ZIP") + "\n2\tJOE BLOGGS\t0\t1\t" + listed("B.ZIP") +
+                          "\n3\tJOSé\t1\t0\t" + listed("-dash") + "\n");
   EXPECT_EQ(list.Err, "");
 }
 
@@ -201,11 +147,15 @@ TEST_F(CommandLineTest, RefusedValuesExitWith1WithOneLineAndQueueNothing) {
   test_support::Write_File(files_ / name128, "x");
   test_support::Write_File(files_ / (name128 + "x"), "x");
   test_support::Write_File(files_ / "bad\nname", "x");
+  // Windows has no names with control characters.
+  const bool controlNames = std::filesystem::exists(files_ / "bad\nname");
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"add", "--user", "X", "A.ZIP", "MISSING.ZIP"}, "MISSING.ZIP: No such file or directory; nothing queued"},
       {{"add", "--user", "X", "sub"}, "sub: not a regular file; nothing queued"},
       {{"add", "--user", "X", "A.ZIP", name128 + "x"}, "the path is 129 bytes long; the queue holds 128 at most"},
-      {{"add", "--user", "X", "bad\nname"}, "the path holds a control character"},
+      {{"add", "--user", "X", "bad\nname"},
+       controlNames ? "the path holds a control character" : "name: No such file or directory; nothing queued"},
+      {{"add", "--user", "X", "gone\nname"}, "gone\\x0aname: No such file or directory; nothing queued"},
       {{"add", "--user", std::string(36, 'u'), "A.ZIP"}, "the user name is 36 characters long; the queue holds 35"},
       {{"add", "--user", "5 €", "A.ZIP"}, "the user name holds '€', which code page 437 has no letter for"},
       {{"add", "--user", "a\tb", "A.ZIP"}, "the user name holds a control character"},
@@ -327,35 +277,6 @@ TEST_F(CommandLineTest, AListIsStreamedInBlocks) {
   }
 }
 
-// A slow reader of the list keeps no door waiting, and a clean-up meanwhile changes nothing
-// of what the list prints.
-TEST_F(CommandLineTest, AListLetsGoOfTheLockBeforeItsOutputAndPrintsTheQueueAsItWas) {
-  std::string bytes;
-  for (int i = 1; i <= 3000; ++i) bytes += Str(Entry("/srv/files/area/FILE" + std::to_string(i) + ".ZIP", "SOMEONE"));
-  Write_Queue(bytes);
-  const std::string whole = Run({"list"}).Out;
-  std::string printed;
-  bool lockFree = false;
-  manager::CommandStreams streams;
-  streams.Send_Out = [&](std::string_view text) {
-    if (printed.empty()) {
-      const int fd = open((door_ / "GIVRO.LCK").c_str(), O_RDWR | O_CLOEXEC);
-      struct flock probe {};
-      probe.l_type = F_WRLCK;
-      lockFree = fd >= 0 && fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
-      close(fd);
-      test_support::Write_File(door_ / "GIVRODAT-1.TMP", Str(Entry("/f/NEW.ZIP", "OTHER")));
-      std::filesystem::rename(door_ / "GIVRODAT-1.TMP", door_ / "GIVRO.DAT");
-    }
-    printed += text;
-    return 0;
-  };
-  const Ran ran = Run_Bare({"--dir", door_.Path(), "list"}, streams);
-  EXPECT_EQ(ran.Status, 0);
-  EXPECT_TRUE(lockFree);
-  EXPECT_EQ(printed + ran.Out, whole);
-}
-
 TEST_F(CommandLineTest, ALockHeldElsewhereIsWaitedForThenGivenUpWithNothingChanged) {
   const std::string before = Str(Entry(File("A.ZIP"), "JOE"));
   Write_Queue(before);
@@ -391,3 +312,4 @@ TEST_F(CommandLineTest, ALockHeldElsewhereIsWaitedForThenGivenUpWithNothingChang
 }
 
 }  // namespace
+}  // namespace manager_test

@@ -12,6 +12,7 @@
 #include "ui/file_picker.h"
 #include "ui/menu_bar.h"
 #include "ui/screen.h"
+#include "platform/file_names.h"
 
 namespace manager_test {
 namespace {
@@ -154,7 +155,7 @@ TEST_F(ConfigureTest, ChosenWelcomeScreenIsStoredWithItsFolder) {
   manager::Configure_Ansi_Path();
   char buffer[4096];
   ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-  EXPECT_EQ(manager::Manager().Config.AnsiPath.Str(), std::string(buffer) + "/welcome.ans");
+  EXPECT_EQ(manager::Manager().Config.AnsiPath.Str(), std::string(buffer) + platform::Path_Separator() + "welcome.ans");
   EXPECT_EQ(manager::Manager().Config.DszPath.Len, 0);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/headless_device.h"
 #include "queue/records.h"
 #include "tests/support/bios_keys.h"
+#include "tests/support/environment.h"
 #include "tests/support/temp_folder.h"
 #include "ui/file_picker.h"
 #include "ui/form_engine.h"
@@ -60,6 +61,7 @@ class ManagerTest : public ::testing::Test {
     char buffer[4096];
     ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
     oldFolder_ = buffer;
+    setenv(FolderVariable, folder_.Path().c_str(), 1);
     ASSERT_EQ(chdir(folder_.Path().c_str()), 0);
     platform::Clear_File_Faults();
     platform::Set_Fatal_Stop_Hook(nullptr);
@@ -93,6 +95,17 @@ class ManagerTest : public ::testing::Test {
     platform::Install_Screen_Device(nullptr);
     platform::Clear_File_Faults();
     if (chdir(oldFolder_.c_str()) != 0) std::abort();
+  }
+
+  // Where there is no fork (Windows), a death test's statement runs in a new run of the test
+  // program, which sets the test up again: it works on the folder of the run that started it,
+  // so that the test sees what the statement left.
+  static constexpr const char* FolderVariable = "GIVRO_MANAGER_TEST_FOLDER";
+  static test_support::TempFolder Folder_Of_This_Run() {
+    const char* parent = std::getenv(FolderVariable);
+    if (!GTEST_FLAG_GET(internal_run_death_test).empty() && parent != nullptr)
+      return test_support::TempFolder(test_support::TempFolder::Existing{}, parent);
+    return test_support::TempFolder();
   }
 
   void Keys(std::initializer_list<platform::BiosKey> keys) { test_support::Queue_Keys(device_, keys); }
@@ -142,7 +155,7 @@ class ManagerTest : public ::testing::Test {
     manager::Start_Manager();
   }
 
-  test_support::TempFolder folder_;
+  test_support::TempFolder folder_ = Folder_Of_This_Run();
   platform::HeadlessDevice device_;
 
  private:

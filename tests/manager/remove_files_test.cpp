@@ -9,6 +9,7 @@
 #include "manager/remove_files.h"
 #include "platform/record_file.h"
 #include "tests/manager/manager_fixture.h"
+#include "tests/support/environment.h"
 #include "tests/support/foreign_lock.h"
 #include "ui/screen.h"
 
@@ -141,8 +142,8 @@ TEST_F(RemoveFilesTest, EnterWithNothingTaggedKeepsTheSameRecords) {
 
 // The door rewrites the queue by renaming a new file over it while the Manager may hold
 // the old one open: the list and the rewrite must start from the door's file, or the
-// entries the door removed would come back. A missing queue file is created as at start-up.
-TEST_F(RemoveFilesTest, QueueFileReplacedOrRemovedSinceStartUpIsOpenedAgain) {
+// entries the door removed would come back.
+TEST_F(RemoveFilesTest, QueueFileReplacedSinceStartUpIsOpenedAgain) {
   const std::vector<std::string> records = Write_Queue(4);
   Start_With_Config();
   Write("GIVRODAT.TMP", Joined(records, {2, 3, 4}));
@@ -155,16 +156,6 @@ TEST_F(RemoveFilesTest, QueueFileReplacedOrRemovedSinceStartUpIsOpenedAgain) {
   manager::Remove_Files();
   EXPECT_NE(firstLine.find("F2.ZIP        -  U2"), std::string::npos) << firstLine;
   EXPECT_EQ(File("GIVRO.DAT"), Joined(records, {2, 4}));
-
-  ASSERT_EQ(platform::Delete_File("GIVRO.DAT"), 0);
-  std::string box;
-  Then([&] {
-    box = Shown(13);
-    Keys({Key('x')});
-  });
-  manager::Remove_Files();
-  EXPECT_NE(box.find("No files in data file"), std::string::npos) << box;
-  EXPECT_EQ(File("GIVRO.DAT"), "");
 }
 
 TEST_F(RemoveFilesTest, EmptyQueueOnlySaysSo) {

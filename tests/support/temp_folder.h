@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace test_support {
 
@@ -27,7 +28,13 @@ class TempFolder {
     if (Path_.empty()) std::abort();
     std::filesystem::permissions(Path_, std::filesystem::perms::owner_all, error);
   }
+  // A folder another TempFolder made and removes: this one leaves it.
+  struct Existing {};
+  TempFolder(Existing, std::string path) : Path_(std::move(path)), Owned_(false) {
+    if (!Path_.ends_with(Separator)) Path_ += Separator;
+  }
   ~TempFolder() {
+    if (!Owned_) return;
     std::error_code ignored;
     std::filesystem::permissions(Path_, std::filesystem::perms::owner_all, ignored);
     std::filesystem::remove_all(Path_, ignored);
@@ -49,6 +56,7 @@ class TempFolder {
  private:
   static constexpr char Separator = static_cast<char>(std::filesystem::path::preferred_separator);
   std::string Path_;
+  bool Owned_ = true;
 };
 
 inline std::string Read_File(const std::string& path) {
