@@ -28,7 +28,7 @@ os.environ.setdefault("GIVRO_BIN", os.path.join(LINUX_BUILD, "door", "givro"))
 import door_harness as dh  # noqa: E402
 import zmodem_caller  # noqa: E402
 from telnet_line import TelnetCaller, TelnetHost  # noqa: E402
-from wine_lines import com_port, windows_path  # noqa: E402
+from wine_lines import com_port, windows_path, wine_process  # noqa: E402
 
 GIVRO_EXE = os.environ.get("GIVRO_EXE", "")
 DSZ_EXE = os.environ.get("DSZ_EXE", "")
@@ -69,15 +69,10 @@ class WindowsDoor:
 
     def door_pid(self):
         """The Linux process wine runs givro.exe in: its command line names this node's folder."""
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open(f"/proc/{pid}/cmdline", "rb") as f:
-                    words = f.read()
-            except OSError:
-                continue
-            if b"host_standin" not in words and b"givro.exe" in words and self.drop_name in words:
-                return int(pid)
-        raise AssertionError("givro.exe is not running")
+        pid = wine_process(b"givro.exe", self.drop_name)
+        if pid is None:
+            raise AssertionError("givro.exe is not running")
+        return pid
 
     def close(self):
         if self.caller is not None:

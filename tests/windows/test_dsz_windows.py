@@ -151,16 +151,10 @@ class DszWindowsTest(unittest.TestCase):
 
     def dsz_pid(self):
         """The Linux process wine runs dsz.exe in: its command line names this test's list."""
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open(f"/proc/{pid}/cmdline", "rb") as f:
-                    words = f.read()
-            except OSError:
-                continue
-            if b"host_standin" not in words and os.path.basename(DSZ).encode() in words and \
-                    os.path.basename(self.root).encode() in words:
-                return int(pid)
-        self.fail("dsz.exe is not running")
+        pid = wine_lines.wine_process(os.path.basename(DSZ).encode(), os.path.basename(self.root).encode())
+        if pid is None:
+            self.fail("dsz.exe is not running")
+        return pid
 
     def test_ctrl_c_cancels_the_transfer(self):
         # wine hands a SIGINT to the console's Ctrl+C handlers, as a Windows console gives it.

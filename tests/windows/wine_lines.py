@@ -26,3 +26,17 @@ def com_port(test):
         test.addCleanup(os.unlink, link)
         return f"COM{number}", caller
     test.fail("no COM port name is free")
+
+
+def wine_process(*names):
+    """The Linux process wine runs a program in, found by bytes its command line holds (the
+    host stand-in, whose command line names the program too, left out); None when none."""
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                words = f.read()
+        except OSError:
+            continue
+        if b"host_standin" not in words and all(name in words for name in names):
+            return int(pid)
+    return None
