@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/environment.h"
+#include "platform/windows/inherited_socket.h"
 
 namespace doorkit {
 namespace {
@@ -122,12 +123,8 @@ bool Connection::OpenInherited(int commType, int number) {
   if (number <= 0) return false;
   if (commType == 2) {
     if (!StartWinsock()) return false;
-    // Used as it came, the socket fails under some systems' layers (wine's among them) with
-    // WSAENOTSOCK; a copy made for this process works everywhere.
-    WSAPROTOCOL_INFOW info{};
-    if (WSADuplicateSocketW(static_cast<SOCKET>(number), GetCurrentProcessId(), &info) != 0) return false;
-    const SOCKET own = WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info, 0,
-                                  WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    int error = 0;
+    const SOCKET own = platform::Own_Copy_Of_Socket(static_cast<std::uint64_t>(number), error);
     if (own == INVALID_SOCKET) return false;
     OpenConnected(static_cast<LineHandle>(own));
     return true;

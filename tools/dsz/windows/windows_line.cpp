@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/windows/inherited_socket.h"
 #include "platform/windows/win32_files.h"
 
 namespace dsz {
@@ -102,20 +103,17 @@ std::unique_ptr<SocketLine> SocketLine::Open(std::uint64_t handle, std::string& 
     error = "Winsock cannot be started (" + Win32_Error_Text(static_cast<DWORD>(failed)) + ")";
     return nullptr;
   }
-  WSAPROTOCOL_INFOW info{};
-  if (WSADuplicateSocketW(static_cast<SOCKET>(handle), GetCurrentProcessId(), &info) != 0) {
-    const int failed = WSAGetLastError();
+  int failed = 0;
+  const SOCKET own = platform::Own_Copy_Of_Socket(handle, failed);
+  // Wine says "not supported" for a handle of another kind.
+  if (own == INVALID_SOCKET && (failed == WSAENOTSOCK || failed == WSAEOPNOTSUPP)) {
     WSACleanup();
-    // Wine says "not supported" for a handle of another kind.
-    if (failed != WSAENOTSOCK && failed != WSAEOPNOTSUPP)
-      error = "the socket " + std::to_string(handle) + " cannot be used (" + Win32_Error_Text(static_cast<DWORD>(failed)) + ")";
     return nullptr;
   }
-  const SOCKET own = WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info, 0, WSA_FLAG_OVERLAPPED);
   const WSAEVENT event = own == INVALID_SOCKET ? WSA_INVALID_EVENT : WSACreateEvent();
   if (event == WSA_INVALID_EVENT || WSAEventSelect(own, event, FD_READ | FD_WRITE | FD_CLOSE) != 0) {
-    error = "the socket " + std::to_string(handle) + " cannot be used (" +
-            Win32_Error_Text(static_cast<DWORD>(WSAGetLastError())) + ")";
+    if (own != INVALID_SOCKET) failed = WSAGetLastError();
+    error = "the socket " + std::to_string(handle) + " cannot be used (" + Win32_Error_Text(static_cast<DWORD>(failed)) + ")";
     if (event != WSA_INVALID_EVENT) WSACloseEvent(event);
     if (own != INVALID_SOCKET) closesocket(own);
     WSACleanup();
